@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Checks the dependency rules between folders over the #include lines: a folder may
+# include only itself and the folders below it. Prints every breach and fails on any.
+set -u
+root=${1:-$(git rev-parse --show-toplevel)}
+cd "$root" || exit 2
+
+# folder -> the repository folders its files may include (besides Qt and the system).
+declare -A allowed=(
+  [platform/rtl]="platform/rtl"
+  [platform/win]="platform/win platform/rtl"
+  [protocol]="protocol platform/rtl"
+  [server]="server protocol platform/rtl"
+  [platform/data]="platform/data protocol platform/rtl platform/win server"
+  [platform/kit]="platform/kit platform/data platform/rtl platform/win protocol"
+  [platform/report]="platform/report platform/data platform/rtl platform/win protocol"
+  [src]="src platform protocol"
+  [siblings]="siblings platform/rtl platform/win"
+  [host]="host platform/rtl platform/win"
+)
+# Folders that must stay free of widgets.
+no_widgets="platform/rtl platform/win protocol server platform/data"
+
+status=0
+for folder in "${!allowed[@]}"; do
+  [ -d "$folder" ] || continue
+  while IFS= read -r line; do
+    file=${line%%:*}
+    inc=$(sed -E 's/.*#include[[:space:]]*"([^"]+)".*/\1/' <<<"${line#*:}")
+    ok=0
+    for a in ${allowed[$folder]}; do
+      case "$inc" in "$a"/*) ok=1 ;; esac
+    done
+    # A plain file name next to the including file is fine.
+    [[ "$inc" != */* ]] && ok=1
+    if [ $ok -eq 0 ]; then
+      echo "$file includes $inc, which $folder may not use"
+      status=1
+    fi
+  done < <(grep -rnE '^[[:space:]]*#include[[:space:]]*"' --include='*.h' --include='*.cpp' "$folder" \
+             | sed -E 's/^([^:]+):[0-9]+:/\1:/')
+done
+for folder in $no_widgets; do
+  [ -d "$folder" ] || continue
+  if hits=$(grep -rnE '#include[[:space:]]*<(QtWidgets|QtGui|QWidget|QApplication|QDialog|QMainWindow)' \
+              --include='*.h' --include='*.cpp' "$folder"); then
+    echo "$hits"
+    echo "$folder must not include widget or GUI headers"
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "layering: every include keeps to its folder's rules"
+exit $status
