@@ -15,7 +15,7 @@ namespace rtl {
 class TDateTime {
  public:
   constexpr TDateTime() = default;
-  constexpr TDateTime(double days) : days_(days) {}  // NOLINT: dates are numbers
+  constexpr TDateTime(double days) : days_(days) {}    // NOLINT: dates are numbers
   constexpr operator double() const { return days_; }  // NOLINT
   constexpr double Days() const { return days_; }
 
@@ -32,8 +32,7 @@ TDateTime EncodeDate(int year, int month, int day);
 bool TryEncodeDate(int year, int month, int day, TDateTime& result);
 TDateTime EncodeTime(int hour, int minute, int second, int msec);
 bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& result);
-TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
-                         int msec);
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec);
 void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& minute,

@@ -24,10 +24,10 @@ class Exception : public std::exception {
   QByteArray utf8_;
 };
 
-#define ZENTIA_RTL_EXCEPTION(Name, Base)                          \
-  class Name : public Base {                                      \
-   public:                                                        \
-    using Base::Base;                                             \
+#define ZENTIA_RTL_EXCEPTION(Name, Base)                              \
+  class Name : public Base {                                          \
+   public:                                                            \
+    using Base::Base;                                                 \
     const char* ClassName() const noexcept override { return #Name; } \
   };
 

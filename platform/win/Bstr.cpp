@@ -11,8 +11,8 @@ namespace {
 constexpr std::size_t kPrefix = sizeof(std::uint32_t);
 
 std::uint32_t* prefixOf(const char16_t* value) {
-  return reinterpret_cast<std::uint32_t*>(
-      const_cast<char*>(reinterpret_cast<const char*>(value)) - kPrefix);
+  return reinterpret_cast<std::uint32_t*>(const_cast<char*>(reinterpret_cast<const char*>(value)) -
+                                          kPrefix);
 }
 }  // namespace
 

@@ -13,9 +13,9 @@
 // The BSTR forms replace the caller's variable with a new copy that the caller frees; the
 // variable must hold a BSTR or null, and its old value is freed first, as an assignment to
 // a by-reference BSTR does.
-ZENTIA_EXPORT void getServerGuidNet(char16_t** value);   // class identifier
-ZENTIA_EXPORT void getServerNameNet(char16_t** value);   // "ZZaRadidBD.ZZaRadid"
-ZENTIA_EXPORT void getServerPublicT(char16_t** value);   // public-key token
+ZENTIA_EXPORT void getServerGuidNet(char16_t** value);  // class identifier
+ZENTIA_EXPORT void getServerNameNet(char16_t** value);  // "ZZaRadidBD.ZZaRadid"
+ZENTIA_EXPORT void getServerPublicT(char16_t** value);  // public-key token
 // The W forms store the address of the library's own constant NUL-terminated text, the
 // same address on every call; it must not be freed.
 ZENTIA_EXPORT void getServerGuidNetW(const char16_t** value);

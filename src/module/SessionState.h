@@ -9,20 +9,20 @@ namespace module {
 
 struct TSesion {
   // From the host's load call.
-  QString gStProtocolo;      // connection protocol; "DCOM" is the classic server
-  QString gStContexto;       // login context, passed through untouched
-  QString gStServidor;       // computer of the classic server
-  QString gStCodUsuaHost;    // user code as the host sent it
-  QString gStPasswordHost;   // password as the host sent it
+  QString gStProtocolo;     // connection protocol; "DCOM" is the classic server
+  QString gStContexto;      // login context, passed through untouched
+  QString gStServidor;      // computer of the classic server
+  QString gStCodUsuaHost;   // user code as the host sent it
+  QString gStPasswordHost;  // password as the host sent it
   // Company code digits followed by the user-type letter; after login, the user's
   // rights text.
   QString gStEmpresaTipo;
-  QString gStCondicion;      // empty, or one condition beginning with "AND"
-  QString gStVersionHost;    // host version text
-  QString gStFechaHost;      // host date-time text
+  QString gStCondicion;    // empty, or one condition beginning with "AND"
+  QString gStVersionHost;  // host version text
+  QString gStFechaHost;    // host date-time text
 
   // Filled by the window's start-up.
-  QString gStCodUsua;        // logged-in user
+  QString gStCodUsua;  // logged-in user
   QString gStPassword;
   QString gStCodiEmpr;       // current company, a decimal text
   QString gStCodiEmprLogin;  // company at login; never changes afterwards

@@ -18,8 +18,14 @@ TempHome::TempHome()
 }
 
 TempHome::~TempHome() {
-  if (hadHome_) qputenv("ZENTIA_HOME", oldHome_); else qunsetenv("ZENTIA_HOME");
-  if (hadConfig_) qputenv("XDG_CONFIG_HOME", oldConfig_); else qunsetenv("XDG_CONFIG_HOME");
+  if (hadHome_)
+    qputenv("ZENTIA_HOME", oldHome_);
+  else
+    qunsetenv("ZENTIA_HOME");
+  if (hadConfig_)
+    qputenv("XDG_CONFIG_HOME", oldConfig_);
+  else
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 QString TempHome::path() const { return dir_.path() + "/home"; }

@@ -48,7 +48,7 @@ TEST_P(ServerGetters, BstrFormGivesAFreshCopyAndWFormOneConstantAddress) {
   bstrGetter(&first);
   char16_t* kept = first;  // the caller may keep its own copy ...
   char16_t* second = win::SysAllocString(u"previo");
-  bstrGetter(&second);     // ... and an old value in the variable is released
+  bstrGetter(&second);  // ... and an old value in the variable is released
   ASSERT_NE(first, nullptr);
   EXPECT_NE(kept, second);
   const QString text = win::BstrToQString(first);
@@ -69,12 +69,12 @@ TEST_P(ServerGetters, BstrFormGivesAFreshCopyAndWFormOneConstantAddress) {
   EXPECT_EQ(QString::fromUtf16(a), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ServerGetters,
-    ::testing::Values(
-        GetterCase{"getServerGuidNet", "getServerGuidNetW", "{15BD37EC-2242-4FEE-BCEE-1E31C1982496}"},
-        GetterCase{"getServerNameNet", "getServerNameNetW", "ZZaRadidBD.ZZaRadid"},
-        GetterCase{"getServerPublicT", "getServerPublicTW", ""}),
-    [](const auto& info) { return std::string(info.param.bstrName); });
+INSTANTIATE_TEST_SUITE_P(Table, ServerGetters,
+                         ::testing::Values(GetterCase{"getServerGuidNet", "getServerGuidNetW",
+                                                      "{15BD37EC-2242-4FEE-BCEE-1E31C1982496}"},
+                                           GetterCase{"getServerNameNet", "getServerNameNetW",
+                                                      "ZZaRadidBD.ZZaRadid"},
+                                           GetterCase{"getServerPublicT", "getServerPublicTW", ""}),
+                         [](const auto& info) { return std::string(info.param.bstrName); });
 
 }  // namespace

@@ -26,18 +26,18 @@ TEST_P(FilterCondition, KeepsTheFirstAndTerm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FilterCondition,
-    ::testing::Values(
-        FiltroCase{"one_quoted_term", R"("AND COD_EMPL = 5")", "AND COD_EMPL = 5"},
-        FiltroCase{"quoted_terms_first_and_wins", R"(x "and cod_conc = 3" "AND Y = 1")",
-                   "and cod_conc = 3"},
-        FiltroCase{"unquoted_keeps_only_the_word", "x and cod_conc = 3 AND Y = 1", "and"},
-        FiltroCase{"no_and_term", "x cod_conc = 3", ""},
-        FiltroCase{"quoted_term_is_trimmed", R"("  AND A = 1  ")", "AND A = 1"},
-        FiltroCase{"missing_closing_quote_cuts_plain_terms", R"("AND A = 1)", "AND"},
-        FiltroCase{"leading_blank_gives_empty_term", "  AND X = 1", "AND"},
-        FiltroCase{"quote_inside_a_word_is_dropped", R"(a"b AND"z)", "ANDz"},
-        FiltroCase{"text_after_quoted_term", R"("AND A = 1" resto)", "AND A = 1"},
-        FiltroCase{"only_blanks", "   ", ""}),
+    ::testing::Values(FiltroCase{"one_quoted_term", R"("AND COD_EMPL = 5")", "AND COD_EMPL = 5"},
+                      FiltroCase{"quoted_terms_first_and_wins",
+                                 R"(x "and cod_conc = 3" "AND Y = 1")", "and cod_conc = 3"},
+                      FiltroCase{"unquoted_keeps_only_the_word", "x and cod_conc = 3 AND Y = 1",
+                                 "and"},
+                      FiltroCase{"no_and_term", "x cod_conc = 3", ""},
+                      FiltroCase{"quoted_term_is_trimmed", R"("  AND A = 1  ")", "AND A = 1"},
+                      FiltroCase{"missing_closing_quote_cuts_plain_terms", R"("AND A = 1)", "AND"},
+                      FiltroCase{"leading_blank_gives_empty_term", "  AND X = 1", "AND"},
+                      FiltroCase{"quote_inside_a_word_is_dropped", R"(a"b AND"z)", "ANDz"},
+                      FiltroCase{"text_after_quoted_term", R"("AND A = 1" resto)", "AND A = 1"},
+                      FiltroCase{"only_blanks", "   ", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct VersionCase {
@@ -55,15 +55,15 @@ TEST_P(HostVersion, SplitsAtTheFirstSemicolon) {
   EXPECT_EQ(partes.fechaHora, GetParam().fecha);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HostVersion,
-    ::testing::Values(VersionCase{"version_and_date", "8.1.4;22/12/2026 10:15:00", "8.1.4",
-                                  "22/12/2026 10:15:00"},
-                      VersionCase{"no_semicolon", "8.1.4", "8.1.4", ""},
-                      VersionCase{"empty", "", "", ""},
-                      VersionCase{"two_semicolons_rest_is_the_date", "8;1/2/2026;x", "8",
-                                  "1/2/2026;x"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, HostVersion,
+                         ::testing::Values(VersionCase{"version_and_date",
+                                                       "8.1.4;22/12/2026 10:15:00", "8.1.4",
+                                                       "22/12/2026 10:15:00"},
+                                           VersionCase{"no_semicolon", "8.1.4", "8.1.4", ""},
+                                           VersionCase{"empty", "", "", ""},
+                                           VersionCase{"two_semicolons_rest_is_the_date",
+                                                       "8;1/2/2026;x", "8", "1/2/2026;x"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class SessionLoad : public ::testing::Test {
  protected:
@@ -73,8 +73,8 @@ class SessionLoad : public ::testing::Test {
 // Every argument lands in its own session value; a mix-up would log the user into the
 // wrong server or company.
 TEST_F(SessionLoad, CopiesEachArgumentToItsValue) {
-  CargarSesion({"DCOM", "ctx-77", "srv01", "JPEREZ", "secreto", "3C",
-                R"(x "AND COD_EMPL = 5")", "8.1.4;22/12/2026"});
+  CargarSesion({"DCOM", "ctx-77", "srv01", "JPEREZ", "secreto", "3C", R"(x "AND COD_EMPL = 5")",
+                "8.1.4;22/12/2026"});
   const auto& s = Sesion();
   EXPECT_EQ(s.gStProtocolo, "DCOM");
   EXPECT_EQ(s.gStContexto, "ctx-77");
