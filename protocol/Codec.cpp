@@ -1,0 +1,537 @@
+#include "protocol/Codec.h"
+
+#include <QCborStreamReader>
+#include <QCborStreamWriter>
+
+#include "platform/rtl/DateTime.h"
+
+namespace protocol {
+
+DecodeError::DecodeError(const QString& message) : std::runtime_error(message.toStdString()) {}
+EncodeError::EncodeError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+namespace {
+
+// Message kinds on the wire.
+enum Kind : int { kNone = 0, kLogin = 1, kOpen = 2, kApply = 3, kCall = 4 };
+
+// Arrays nest at most this deep; deeper input is refused rather than recursed into.
+constexpr int kMaxDepth = 32;
+
+[[noreturn]] void Malformed(const char* what) {
+  throw DecodeError(QStringLiteral("Mensaje mal formado: %1").arg(QLatin1String(what)));
+}
+
+// ---- writing ----
+
+class Writer {
+ public:
+  explicit Writer(QByteArray* out) : w_(out) {}
+
+  void Array(qsizetype n) { w_.startArray(quint64(n)); }
+  void End() { w_.endArray(); }
+  void Int(qint64 v) { w_.append(v); }
+  void Bool(bool v) { w_.append(v); }
+  void String(const QString& s) { w_.append(s); }
+
+  void Value(const QVariant& v, int depth = 0) {
+    if (depth > kMaxDepth) throw EncodeError(QStringLiteral("Arreglo demasiado anidado"));
+    const int type = v.typeId();
+    if (!v.isValid()) {
+      w_.append(QCborSimpleType::Undefined);
+      return;
+    }
+    switch (type) {
+      case QMetaType::Nullptr:
+        w_.append(nullptr);
+        return;
+      case QMetaType::Bool:
+        w_.append(v.toBool());
+        return;
+      case QMetaType::Int:
+      case QMetaType::Short:
+      case QMetaType::Char:
+      case QMetaType::SChar:
+      case QMetaType::Long:
+      case QMetaType::LongLong:
+        w_.append(v.toLongLong());
+        return;
+      case QMetaType::UInt:
+      case QMetaType::UShort:
+      case QMetaType::UChar:
+      case QMetaType::ULong:
+      case QMetaType::ULongLong:
+        w_.append(v.toULongLong());
+        return;
+      case QMetaType::Double:
+      case QMetaType::Float:
+        w_.append(v.toDouble());
+        return;
+      case QMetaType::QString:
+        w_.append(v.toString());
+        return;
+      case QMetaType::QByteArray:
+        w_.append(v.toByteArray());
+        return;
+      case QMetaType::QVariantList: {
+        const QVariantList list = v.toList();
+        w_.startArray(quint64(list.size()));
+        for (const QVariant& item : list) Value(item, depth + 1);
+        w_.endArray();
+        return;
+      }
+      default:
+        break;
+    }
+    if (type == QMetaType::fromType<rtl::TDateTime>().id()) {
+      w_.append(QCborTag(kDateTimeTag));
+      w_.append(v.value<rtl::TDateTime>().Days());
+      return;
+    }
+    throw EncodeError(QStringLiteral("Tipo de valor no admitido en un mensaje: %1")
+                          .arg(QString::fromLatin1(v.typeName())));
+  }
+
+  void List(const QVariantList& list) {
+    Array(list.size());
+    for (const QVariant& v : list) Value(v, 1);
+    End();
+  }
+
+ private:
+  QCborStreamWriter w_;
+};
+
+// ---- reading ----
+
+class Reader {
+ public:
+  explicit Reader(const QByteArray& bytes) : r_(bytes) {}
+
+  // Enters an array of known length and returns that length.
+  qsizetype EnterArray() {
+    if (!r_.isArray() || !r_.isLengthKnown()) Malformed("se esperaba un arreglo");
+    const quint64 n = r_.length();
+    // Every element takes at least one byte: a larger count cannot be honest.
+    if (n > quint64(remaining_())) Malformed("longitud imposible");
+    if (!r_.enterContainer()) Malformed("arreglo ilegible");
+    return qsizetype(n);
+  }
+  void LeaveArray() {
+    if (r_.hasNext()) Malformed("elementos de más");
+    if (!r_.leaveContainer()) Malformed("arreglo sin cerrar");
+  }
+
+  qint64 Int() {
+    if (!r_.isInteger()) Malformed("se esperaba un entero");
+    const qint64 v = qint64(r_.toInteger());
+    r_.next();
+    return v;
+  }
+  bool Bool() {
+    if (!r_.isBool()) Malformed("se esperaba un booleano");
+    const bool v = r_.toBool();
+    r_.next();
+    return v;
+  }
+  QString String() {
+    if (!r_.isString()) Malformed("se esperaba un texto");
+    QString s;
+    auto chunk = r_.readString();
+    while (chunk.status == QCborStreamReader::Ok) {
+      s += chunk.data;
+      chunk = r_.readString();
+    }
+    if (chunk.status == QCborStreamReader::Error) Malformed("texto ilegible");
+    return s;
+  }
+  QByteArray Bytes() {
+    QByteArray b;
+    auto chunk = r_.readByteArray();
+    while (chunk.status == QCborStreamReader::Ok) {
+      b += chunk.data;
+      chunk = r_.readByteArray();
+    }
+    if (chunk.status == QCborStreamReader::Error) Malformed("bytes ilegibles");
+    return b;
+  }
+
+  QVariant Value(int depth = 0) {
+    if (depth > kMaxDepth) Malformed("arreglo demasiado anidado");
+    switch (r_.type()) {
+      case QCborStreamReader::UnsignedInteger:
+      case QCborStreamReader::NegativeInteger:
+        return QVariant(Int());
+      case QCborStreamReader::ByteArray:
+        return QVariant(Bytes());
+      case QCborStreamReader::String:
+        return QVariant(String());
+      case QCborStreamReader::Array: {
+        const qsizetype n = EnterArray();
+        QVariantList list;
+        list.reserve(n);
+        for (qsizetype i = 0; i < n; ++i) list.append(Value(depth + 1));
+        LeaveArray();
+        return QVariant(list);
+      }
+      case QCborStreamReader::Tag: {
+        const quint64 tag = quint64(r_.toTag());
+        r_.next();
+        if (tag != kDateTimeTag || !r_.isDouble()) Malformed("etiqueta desconocida");
+        const double days = r_.toDouble();
+        r_.next();
+        return QVariant::fromValue(rtl::TDateTime(days));
+      }
+      case QCborStreamReader::SimpleType:
+        if (r_.isNull()) {
+          r_.next();
+          return QVariant::fromValue(nullptr);
+        }
+        if (r_.isUndefined()) {
+          r_.next();
+          return QVariant();
+        }
+        if (r_.isBool()) return QVariant(Bool());
+        Malformed("valor simple desconocido");
+      case QCborStreamReader::Float16: {
+        const double v = double(r_.toFloat16());
+        r_.next();
+        return QVariant(v);
+      }
+      case QCborStreamReader::Float: {
+        const double v = double(r_.toFloat());
+        r_.next();
+        return QVariant(v);
+      }
+      case QCborStreamReader::Double: {
+        const double v = r_.toDouble();
+        r_.next();
+        return QVariant(v);
+      }
+      default:
+        Malformed("valor desconocido");
+    }
+  }
+
+  QVariantList List() {
+    if (!r_.isArray()) Malformed("se esperaba un arreglo");
+    QVariant v = Value();
+    return v.toList();
+  }
+
+  void Finish() {
+    if (r_.lastError() != QCborError::NoError) Malformed("CBOR inválido");
+    if (r_.currentOffset() != size_) Malformed("bytes de más");
+  }
+
+  QCborStreamReader& raw() { return r_; }
+  void SetSize(qint64 size) { size_ = size; }
+
+ private:
+  qint64 remaining_() const { return size_ - r_.currentOffset(); }
+  QCborStreamReader r_;
+  qint64 size_ = 0;
+};
+
+void CheckVersion(Reader& r) {
+  const qint64 version = r.Int();
+  if (version != kVersion)
+    throw DecodeError(QStringLiteral("Versión de protocolo no soportada: %1").arg(version));
+}
+
+FieldType TypeFrom(qint64 v) {
+  if (v < int(FieldType::Unknown) || v > int(FieldType::Graphic)) Malformed("tipo de campo");
+  return FieldType(v);
+}
+
+}  // namespace
+
+bool IsWireValue(const QVariant& value) {
+  try {
+    QByteArray scratch;
+    Writer(&scratch).Value(value);
+    return true;
+  } catch (const EncodeError&) {
+    return false;
+  }
+}
+
+QByteArray EncodeRequest(const Request& request) {
+  QByteArray out;
+  Writer w(&out);
+  std::visit(
+      [&](const auto& body) {
+        using T = std::decay_t<decltype(body)>;
+        if constexpr (std::is_same_v<T, LoginRequest>) {
+          w.Array(4);
+          w.Int(kVersion), w.Int(kLogin), w.String(request.token);
+          w.List(body.values);
+        } else if constexpr (std::is_same_v<T, OpenRequest>) {
+          w.Array(6);
+          w.Int(kVersion), w.Int(kOpen), w.String(request.token);
+          w.String(body.provider);
+          w.String(body.commandText);
+          w.Array(body.params.size());
+          for (const Param& p : body.params) {
+            w.Array(3);
+            w.String(p.name), w.Int(int(p.type)), w.Value(p.value, 1);
+            w.End();
+          }
+          w.End();
+        } else if constexpr (std::is_same_v<T, ApplyRequest>) {
+          w.Array(7);
+          w.Int(kVersion), w.Int(kApply), w.String(request.token);
+          w.String(body.provider);
+          w.String(body.table);
+          w.Array(body.columns.size());
+          for (const UpdateColumn& c : body.columns) {
+            w.Array(5);
+            w.String(c.name), w.Int(int(c.type)), w.Bool(c.inUpdate), w.Bool(c.inWhere),
+                w.Bool(c.inKey);
+            w.End();
+          }
+          w.End();
+          w.Array(body.rows.size());
+          for (const DeltaRow& row : body.rows) {
+            w.Array(4);
+            w.Int(int(row.kind));
+            w.List(row.original);
+            w.List(row.current);
+            w.Array(row.changed.size());
+            for (bool c : row.changed) w.Bool(c);
+            w.End();
+            w.End();
+          }
+          w.End();
+        } else {
+          w.Array(5);
+          w.Int(kVersion), w.Int(kCall), w.String(request.token);
+          w.String(body.method);
+          w.List(body.args);
+        }
+        w.End();
+      },
+      request.body);
+  return out;
+}
+
+Request DecodeRequest(const QByteArray& bytes) {
+  Reader r(bytes);
+  r.SetSize(bytes.size());
+  Request request;
+  const qsizetype n = r.EnterArray();
+  if (n < 3) Malformed("cabecera incompleta");
+  CheckVersion(r);
+  const qint64 kind = r.Int();
+  request.token = r.String();
+  switch (kind) {
+    case kLogin: {
+      if (n != 4) Malformed("inicio de sesión");
+      request.body = LoginRequest{r.List()};
+      break;
+    }
+    case kOpen: {
+      if (n != 6) Malformed("apertura");
+      OpenRequest body;
+      body.provider = r.String();
+      body.commandText = r.String();
+      const qsizetype count = r.EnterArray();
+      body.params.reserve(count);
+      for (qsizetype i = 0; i < count; ++i) {
+        if (r.EnterArray() != 3) Malformed("parámetro");
+        Param p;
+        p.name = r.String();
+        p.type = TypeFrom(r.Int());
+        p.value = r.Value(1);
+        r.LeaveArray();
+        body.params.append(std::move(p));
+      }
+      r.LeaveArray();
+      request.body = std::move(body);
+      break;
+    }
+    case kApply: {
+      if (n != 7) Malformed("aplicación de cambios");
+      ApplyRequest body;
+      body.provider = r.String();
+      body.table = r.String();
+      const qsizetype columns = r.EnterArray();
+      body.columns.reserve(columns);
+      for (qsizetype i = 0; i < columns; ++i) {
+        if (r.EnterArray() != 5) Malformed("columna");
+        UpdateColumn c;
+        c.name = r.String();
+        c.type = TypeFrom(r.Int());
+        c.inUpdate = r.Bool();
+        c.inWhere = r.Bool();
+        c.inKey = r.Bool();
+        r.LeaveArray();
+        body.columns.append(std::move(c));
+      }
+      r.LeaveArray();
+      const qsizetype rows = r.EnterArray();
+      body.rows.reserve(rows);
+      for (qsizetype i = 0; i < rows; ++i) {
+        if (r.EnterArray() != 4) Malformed("fila");
+        DeltaRow row;
+        const qint64 change = r.Int();
+        if (change < 0 || change > int(ChangeKind::Delete)) Malformed("tipo de cambio");
+        row.kind = ChangeKind(change);
+        row.original = r.List();
+        row.current = r.List();
+        const qsizetype flags = r.EnterArray();
+        row.changed.reserve(flags);
+        for (qsizetype k = 0; k < flags; ++k) row.changed.append(r.Bool());
+        r.LeaveArray();
+        r.LeaveArray();
+        body.rows.append(std::move(row));
+      }
+      r.LeaveArray();
+      request.body = std::move(body);
+      break;
+    }
+    case kCall: {
+      if (n != 5) Malformed("llamada");
+      CallRequest body;
+      body.method = r.String();
+      body.args = r.List();
+      request.body = std::move(body);
+      break;
+    }
+    default:
+      Malformed("tipo de solicitud");
+  }
+  r.LeaveArray();
+  r.Finish();
+  return request;
+}
+
+QByteArray EncodeResponse(const Response& response) {
+  QByteArray out;
+  Writer w(&out);
+  const int kind = std::visit(
+      [](const auto& body) -> int {
+        using T = std::decay_t<decltype(body)>;
+        if constexpr (std::is_same_v<T, LoginResponse>) return kLogin;
+        if constexpr (std::is_same_v<T, OpenResponse>) return kOpen;
+        if constexpr (std::is_same_v<T, ApplyResponse>) return kApply;
+        if constexpr (std::is_same_v<T, CallResponse>) return kCall;
+        return kNone;
+      },
+      response.body);
+  static constexpr int kBodyFields[] = {0, 4, 3, 3, 2};
+  w.Array(5 + kBodyFields[kind]);
+  w.Int(kVersion), w.Bool(response.ok), w.String(response.errorClass), w.String(response.error);
+  w.Int(kind);
+  std::visit(
+      [&](const auto& body) {
+        using T = std::decay_t<decltype(body)>;
+        if constexpr (std::is_same_v<T, LoginResponse>) {
+          w.Int(body.result), w.List(body.values), w.String(body.error), w.String(body.token);
+        } else if constexpr (std::is_same_v<T, OpenResponse>) {
+          const RowSet& data = body.data;
+          w.Array(data.columns.size());
+          for (const Column& c : data.columns) {
+            w.Array(3);
+            w.String(c.name), w.Int(int(c.type)), w.Int(c.size);
+            w.End();
+          }
+          w.End();
+          w.Int(data.rows.size());
+          const qsizetype width = data.columns.size();
+          w.Array(data.rows.size() * width);
+          for (const QVariantList& row : data.rows) {
+            if (row.size() != width)
+              throw EncodeError(
+                  QStringLiteral("Fila con un número de valores distinto de columnas"));
+            for (const QVariant& v : row) w.Value(v, 1);
+          }
+          w.End();
+        } else if constexpr (std::is_same_v<T, ApplyResponse>) {
+          w.Int(body.applied), w.Int(body.errorRow), w.String(body.error);
+        } else if constexpr (std::is_same_v<T, CallResponse>) {
+          w.Value(body.result, 1);
+          w.List(body.args);
+        }
+      },
+      response.body);
+  w.End();
+  return out;
+}
+
+Response DecodeResponse(const QByteArray& bytes) {
+  Reader r(bytes);
+  r.SetSize(bytes.size());
+  Response response;
+  const qsizetype n = r.EnterArray();
+  if (n < 5) Malformed("cabecera incompleta");
+  CheckVersion(r);
+  response.ok = r.Bool();
+  response.errorClass = r.String();
+  response.error = r.String();
+  const qint64 kind = r.Int();
+  static constexpr int kBodyFields[] = {0, 4, 3, 3, 2};
+  if (kind < kNone || kind > kCall || n != 5 + kBodyFields[kind]) Malformed("tipo de respuesta");
+  switch (kind) {
+    case kNone:
+      break;
+    case kLogin: {
+      LoginResponse body;
+      body.result = int(r.Int());
+      body.values = r.List();
+      body.error = r.String();
+      body.token = r.String();
+      response.body = std::move(body);
+      break;
+    }
+    case kOpen: {
+      OpenResponse body;
+      const qsizetype columns = r.EnterArray();
+      body.data.columns.reserve(columns);
+      for (qsizetype i = 0; i < columns; ++i) {
+        if (r.EnterArray() != 3) Malformed("columna");
+        Column c;
+        c.name = r.String();
+        c.type = TypeFrom(r.Int());
+        c.size = int(r.Int());
+        r.LeaveArray();
+        body.data.columns.append(std::move(c));
+      }
+      r.LeaveArray();
+      const qint64 rows = r.Int();
+      const qsizetype values = r.EnterArray();
+      if (rows < 0 || (columns == 0 ? values != 0 : values != rows * columns))
+        Malformed("filas incompletas");
+      body.data.rows.reserve(rows);
+      for (qint64 i = 0; i < rows; ++i) {
+        QVariantList row;
+        row.reserve(columns);
+        for (qsizetype c = 0; c < columns; ++c) row.append(r.Value(1));
+        body.data.rows.append(std::move(row));
+      }
+      r.LeaveArray();
+      response.body = std::move(body);
+      break;
+    }
+    case kApply: {
+      ApplyResponse body;
+      body.applied = int(r.Int());
+      body.errorRow = int(r.Int());
+      body.error = r.String();
+      response.body = std::move(body);
+      break;
+    }
+    case kCall: {
+      CallResponse body;
+      body.result = r.Value(1);
+      body.args = r.List();
+      response.body = std::move(body);
+      break;
+    }
+  }
+  r.LeaveArray();
+  r.Finish();
+  return response;
+}
+
+}  // namespace protocol

@@ -1,0 +1,44 @@
+#pragma once
+// The messages of Messages.h as CBOR (RFC 8949). Every message starts with the protocol
+// version; a message of another version, a malformed one, or one carrying a value kind
+// outside the allowed set is refused with DecodeError and nothing else happens.
+//
+// Layout: a request is [version, kind, token, body...], a response [version, ok, error
+// class, error, kind, body...]; result rows travel flattened, one array of values.
+//
+// Values: Unassigned is CBOR undefined, Null is CBOR null, a rtl::TDateTime is tagged
+// kDateTimeTag around its day count, arrays are CBOR arrays.
+
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+
+#include "protocol/Messages.h"
+
+namespace protocol {
+
+inline constexpr quint64 kDateTimeTag = 39001;
+
+// Bytes that are not a message of this version.
+class DecodeError : public std::runtime_error {
+ public:
+  explicit DecodeError(const QString& message);
+  QString message() const { return QString::fromUtf8(what()); }
+};
+
+// A message holding a value the wire cannot carry.
+class EncodeError : public std::runtime_error {
+ public:
+  explicit EncodeError(const QString& message);
+  QString message() const { return QString::fromUtf8(what()); }
+};
+
+QByteArray EncodeRequest(const Request& request);
+Request DecodeRequest(const QByteArray& bytes);
+QByteArray EncodeResponse(const Response& response);
+Response DecodeResponse(const QByteArray& bytes);
+
+// Whether `value` is one of the kinds a message may carry (nested arrays included).
+bool IsWireValue(const QVariant& value);
+
+}  // namespace protocol

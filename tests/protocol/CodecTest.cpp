@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <QPoint>
+
+#include "platform/rtl/DateTime.h"
+#include "protocol/Codec.h"
+
+namespace {
+
+using namespace protocol;
+
+QVariant Null() { return QVariant::fromValue(nullptr); }
+QVariant Date(double days) { return QVariant::fromValue(rtl::TDateTime(days)); }
+
+// Values keep their kind across the wire: a Null that came back Unassigned (or a date
+// that came back a plain number) would change what a field or a remote method sees.
+void ExpectSameValue(const QVariant& a, const QVariant& b) {
+  ASSERT_EQ(a.isValid(), b.isValid());
+  if (!a.isValid()) return;
+  if (a.typeId() == QMetaType::QVariantList) {
+    ASSERT_EQ(b.typeId(), QMetaType::QVariantList);
+    const auto la = a.toList(), lb = b.toList();
+    ASSERT_EQ(la.size(), lb.size());
+    for (qsizetype i = 0; i < la.size(); ++i) ExpectSameValue(la[i], lb[i]);
+    return;
+  }
+  if (a.typeId() == QMetaType::fromType<rtl::TDateTime>().id()) {
+    ASSERT_EQ(b.typeId(), a.typeId());
+    EXPECT_EQ(a.value<rtl::TDateTime>().Days(), b.value<rtl::TDateTime>().Days());
+    return;
+  }
+  if (a.typeId() == QMetaType::Nullptr) {
+    EXPECT_EQ(b.typeId(), QMetaType::Nullptr);
+    return;
+  }
+  if (a.typeId() == QMetaType::Int || a.typeId() == QMetaType::LongLong) {
+    EXPECT_EQ(b.typeId(), QMetaType::LongLong);
+    EXPECT_EQ(a.toLongLong(), b.toLongLong());
+    return;
+  }
+  EXPECT_EQ(a.typeId(), b.typeId()) << a.typeName() << " vs " << b.typeName();
+  EXPECT_EQ(a, b);
+}
+
+const QVariantList kEveryKind = {QVariant(),
+                                 Null(),
+                                 true,
+                                 qint64(-5),
+                                 qint64(1) << 40,
+                                 2.5,
+                                 QString("Nómina ñ"),
+                                 QByteArray("\x00\x01\xff", 3),
+                                 Date(46378.5),
+                                 QVariantList{QString("AND"), QVariantList{Null(), qint64(3)}}};
+
+TEST(Codec, CallRoundTripKeepsEveryValueKind) {
+  Request request{"token-1", CallRequest{"EjecutarSQL", kEveryKind}};
+  const Request back = DecodeRequest(EncodeRequest(request));
+  EXPECT_EQ(back.token, "token-1");
+  const auto& call = std::get<CallRequest>(back.body);
+  EXPECT_EQ(call.method, "EjecutarSQL");
+  ExpectSameValue(QVariant(call.args), QVariant(kEveryKind));
+}
+
+TEST(Codec, OpenAndApplyRoundTrip) {
+  OpenRequest open{
+      "DtsPEmpleado",
+      "SELECT 1",
+      {{"P_COD_EMPR", FieldType::SmallInt, qint64(2)}, {"P_COD_EMPL", FieldType::Float, 79.0}}};
+  const auto o = std::get<OpenRequest>(DecodeRequest(EncodeRequest({"t", open})).body);
+  EXPECT_EQ(o.provider, "DtsPEmpleado");
+  ASSERT_EQ(o.params.size(), 2);
+  EXPECT_EQ(o.params[1].name, "P_COD_EMPL");
+  EXPECT_EQ(o.params[1].type, FieldType::Float);
+
+  ApplyRequest apply{
+      "DtspZaRadid",
+      "NM_DESDO",
+      {{"COD_EMPR", FieldType::SmallInt, true, true, true},
+       {"ACT_HORA", FieldType::DateTime, true, false, false}},
+      {{ChangeKind::Modify, {qint64(1), Date(1)}, {qint64(1), Date(2)}, {false, true}},
+       {ChangeKind::Delete, {qint64(1), Null()}, {}, {}}}};
+  const auto a = std::get<ApplyRequest>(DecodeRequest(EncodeRequest({"t", apply})).body);
+  ASSERT_EQ(a.rows.size(), 2);
+  EXPECT_EQ(a.rows[0].kind, ChangeKind::Modify);
+  EXPECT_EQ(a.rows[0].changed, (QList<bool>{false, true}));
+  EXPECT_TRUE(a.columns[0].inKey);
+  EXPECT_FALSE(a.columns[1].inWhere);
+  ExpectSameValue(a.rows[1].original[1], Null());
+}
+
+TEST(Codec, ResponsesRoundTrip) {
+  Response open;
+  open.body =
+      OpenResponse{{{{"COD_EMPR", FieldType::SmallInt, 0}, {"NRO_CONT", FieldType::FixedChar, 12}},
+                    {{qint64(1), QString("C-1")}, {qint64(2), Null()}}}};
+  const auto data = std::get<OpenResponse>(DecodeResponse(EncodeResponse(open)).body).data;
+  ASSERT_EQ(data.rows.size(), 2);
+  EXPECT_EQ(data.columns[1].size, 12);
+  ExpectSameValue(data.rows[1][1], Null());
+
+  const Response failure = DecodeResponse(
+      EncodeResponse(Response::Failure("EDatabaseError", "Proveedor desconocido: X")));
+  EXPECT_FALSE(failure.ok);
+  EXPECT_EQ(failure.errorClass, "EDatabaseError");
+  EXPECT_EQ(failure.error, "Proveedor desconocido: X");
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(failure.body));
+
+  Response login;
+  login.body = LoginResponse{0, {QString("SQLITE"), false}, "", "abc"};
+  EXPECT_EQ(std::get<LoginResponse>(DecodeResponse(EncodeResponse(login)).body).token, "abc");
+}
+
+// Whatever arrives from a peer, decoding either gives a message or raises DecodeError:
+// every cut of a valid message, stray bytes after it and another version are refused.
+TEST(Codec, DamagedInputIsRefusedNeverTrusted) {
+  const QByteArray good =
+      EncodeRequest({"t", OpenRequest{"DtspZaRadid", "SELECT *", {{"P", FieldType::String, "x"}}}});
+  for (qsizetype cut = 0; cut < good.size(); ++cut)
+    EXPECT_THROW(DecodeRequest(good.left(cut)), DecodeError) << "cut at " << cut;
+  EXPECT_THROW(DecodeRequest(good + '\0'), DecodeError);
+  QByteArray other = good;
+  other[1] = char(0x02);  // version 2
+  EXPECT_THROW(DecodeRequest(other), DecodeError);
+  EXPECT_THROW(DecodeResponse(good), DecodeError);  // a request is not a response
+  // An array that claims more elements than there are bytes.
+  EXPECT_THROW(DecodeRequest(QByteArray::fromHex("9b00000000ffffffff")), DecodeError);
+}
+
+TEST(Codec, ValuesOutsideTheWireKindsAreRefused) {
+  EXPECT_FALSE(IsWireValue(QPoint(1, 2)));
+  EXPECT_TRUE(IsWireValue(Date(3)));
+  EXPECT_THROW(EncodeRequest({"t", CallRequest{"X", {QPoint(1, 2)}}}), EncodeError);
+}
+
+}  // namespace
