@@ -1,0 +1,171 @@
+#include "server/AppServer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
+#include "platform/rtl/Exceptions.h"
+#include "protocol/Codec.h"
+#include "server/ConnectionPool.h"
+#include "server/DeltaApply.h"
+#include "server/DemoData.h"
+#include "server/Executor.h"
+#include "server/Login.h"
+#include "server/Providers.h"
+#include "server/RemoteMethods.h"
+#include "server/SchemaMigrations.h"
+#include "server/Sessions.h"
+#include "server/SqlDialect.h"
+
+namespace server {
+
+namespace {
+
+const char* const kDatabaseError = "EDatabaseError";
+
+protocol::Response Refused() {
+  return protocol::Response::Failure(
+      QString::fromLatin1(kDatabaseError),
+      QStringLiteral("Sesión no válida o vencida: inicie sesión nuevamente."));
+}
+
+protocol::Response Success(protocol::ResponseBody body) {
+  protocol::Response response;
+  response.body = std::move(body);
+  return response;
+}
+
+}  // namespace
+
+class AppServerImpl {
+ public:
+  explicit AppServerImpl(ServerOptions options)
+      : options_(std::move(options)),
+        dialect_(CreateDialect(options_.database)),
+        pool_(*dialect_),
+        sessions_(std::max(1, options_.sessionIdleMinutes)) {
+    Executor executor(pool_.Connection(), *dialect_);
+    MigrateSchema(executor);
+    if (options_.demoData && !HasCompanies(executor)) {
+      DemoOptions demo;
+      demo.password = options_.demoPassword;
+      demoUsers_ = FillDemoData(executor, demo);
+    }
+  }
+
+  protocol::Response Handle(const protocol::Request& request) {
+    try {
+      Executor executor(pool_.Connection(), *dialect_);
+      return std::visit([&](const auto& body) { return Answer(executor, request.token, body); },
+                        request.body);
+    } catch (const rtl::Exception& e) {
+      return protocol::Response::Failure(QString::fromLatin1(e.ClassName()), e.Message());
+    } catch (const std::exception& e) {
+      return protocol::Response::Failure(
+          QStringLiteral("Exception"),
+          QStringLiteral("Error interno del servidor: %1").arg(QString::fromUtf8(e.what())));
+    } catch (...) {
+      return protocol::Response::Failure(QStringLiteral("Exception"),
+                                         QStringLiteral("Error interno del servidor."));
+    }
+  }
+
+  const ServerOptions& Options() const { return options_; }
+  const std::vector<DemoUser>& DemoUsers() const { return demoUsers_; }
+
+ private:
+  static bool HasCompanies(Executor& executor) {
+    const protocol::RowSet rows = executor.Select(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE"));
+    return !rows.rows.isEmpty() && rows.rows[0][0].toLongLong() > 0;
+  }
+
+  protocol::Response Answer(Executor& executor, const QString&,
+                            const protocol::LoginRequest& body) {
+    return Success(Login(executor, options_, sessions_, body));
+  }
+
+  protocol::Response Answer(Executor& executor, const QString& token,
+                            const protocol::OpenRequest& body) {
+    const std::optional<Session> session = sessions_.Find(token);
+    if (!session) return Refused();
+    const ProviderDef* provider = FindProvider(body.provider);
+    if (!provider) return UnknownProvider(body.provider);
+    return Success(OpenProvider(executor, *provider, body, *session));
+  }
+
+  protocol::Response Answer(Executor& executor, const QString& token,
+                            const protocol::ApplyRequest& body) {
+    if (!sessions_.Find(token)) return Refused();
+    const ProviderDef* provider = FindProvider(body.provider);
+    if (!provider) return UnknownProvider(body.provider);
+    return Success(ApplyDelta(executor, ApplyTable(*provider, body.table), body));
+  }
+
+  protocol::Response Answer(Executor& executor, const QString& token,
+                            const protocol::CallRequest& body) {
+    std::optional<Session> session = sessions_.Find(token);
+    if (!session) {
+      if (!IsOpenMethod(body.method)) return Refused();
+      session = Session();
+    }
+    return Success(CallMethod(executor, sessions_, token, *session, body));
+  }
+
+  static protocol::Response UnknownProvider(const QString& name) {
+    return protocol::Response::Failure(QString::fromLatin1(kDatabaseError),
+                                       QStringLiteral("El proveedor '%1' no existe.").arg(name));
+  }
+
+  ServerOptions options_;
+  std::unique_ptr<SqlDialect> dialect_;
+  ConnectionPool pool_;
+  SessionStore sessions_;
+  std::vector<DemoUser> demoUsers_;
+};
+
+AppServer::AppServer(ServerOptions options)
+    : impl_(std::make_unique<AppServerImpl>(std::move(options))) {}
+
+AppServer::~AppServer() = default;
+
+protocol::Response AppServer::Handle(const protocol::Request& request) {
+  return impl_->Handle(request);
+}
+
+QByteArray AppServer::Handle(const QByteArray& request) {
+  protocol::Response response;
+  try {
+    response = impl_->Handle(protocol::DecodeRequest(request));
+  } catch (const protocol::DecodeError& e) {
+    response =
+        protocol::Response::Failure(QString::fromLatin1(kDatabaseError),
+                                    QStringLiteral("Solicitud mal formada: %1").arg(e.message()));
+  }
+  try {
+    return protocol::EncodeResponse(response);
+  } catch (const protocol::EncodeError& e) {
+    return protocol::EncodeResponse(protocol::Response::Failure(
+        QString::fromLatin1(kDatabaseError),
+        QStringLiteral("La respuesta no se pudo codificar: %1").arg(e.message())));
+  }
+}
+
+const std::vector<DemoUser>& AppServer::CreatedDemoUsers() const { return impl_->DemoUsers(); }
+const ServerOptions& AppServer::Options() const { return impl_->Options(); }
+
+std::shared_ptr<AppServer> EmbeddedServer(const QString& sqlitePath) {
+  static QMutex mutex;
+  static QHash<QString, std::weak_ptr<AppServer>> servers;
+  const QString path = QDir::cleanPath(QFileInfo(sqlitePath).absoluteFilePath());
+  QMutexLocker lock(&mutex);
+  if (std::shared_ptr<AppServer> existing = servers.value(path).lock()) return existing;
+  ServerOptions options;
+  options.database = QStringLiteral("sqlite:") + path;
+  options.demoData = qEnvironmentVariableIntValue("ZENTIA_DEMO_DATA") == 1;
+  auto server = std::make_shared<AppServer>(options);
+  servers.insert(path, server);
+  return server;
+}
+
+}  // namespace server

@@ -1,0 +1,48 @@
+#pragma once
+// The application server: authenticates users, hosts the named providers and the remote
+// methods, and runs every statement against its database. The same object serves the
+// network front end and the client's embedded (in-process) mode.
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "protocol/Messages.h"
+#include "server/DemoUser.h"
+#include "server/ServerOptions.h"
+
+namespace server {
+
+class AppServerImpl;
+
+class AppServer {
+ public:
+  // Opens (creating when missing) and migrates the database; fills the demo data when
+  // the options ask for it. Raises rtl::EDatabaseError when the database cannot be used.
+  explicit AppServer(ServerOptions options);
+  ~AppServer();
+  AppServer(const AppServer&) = delete;
+  AppServer& operator=(const AppServer&) = delete;
+
+  // Answers one request. Thread-safe: each calling thread uses its own connection.
+  // Every failure comes back as a failure Response; nothing is thrown.
+  protocol::Response Handle(const protocol::Request& request);
+  // Decodes, answers and encodes one request; malformed bytes get a failure response.
+  QByteArray Handle(const QByteArray& request);
+
+  // The demo users created when this server filled the demo data (empty otherwise),
+  // with their passwords, so the command that created the database can print them.
+  const std::vector<DemoUser>& CreatedDemoUsers() const;
+  const ServerOptions& Options() const;
+
+ private:
+  std::unique_ptr<AppServerImpl> impl_;
+};
+
+// The in-process server over the SQLite file `sqlitePath`: one per path per process,
+// created and migrated on first use (rtl::EDatabaseError when that fails), and kept while
+// anyone holds it. ZENTIA_DEMO_DATA=1 fills the demo data into a new database.
+std::shared_ptr<AppServer> EmbeddedServer(const QString& sqlitePath);
+
+}  // namespace server

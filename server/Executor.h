@@ -1,0 +1,82 @@
+#pragma once
+// Runs statements on one connection through its dialect: the server's own statements and
+// the clients' ones (exactly one statement, under the client guard), binding typed values
+// and reading typed rows.
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+#include "protocol/Messages.h"
+#include "server/SqlDialect.h"
+#include "server/SqlStatement.h"
+
+namespace server {
+
+class Executor {
+ public:
+  Executor(QSqlDatabase db, const SqlDialect& dialect);
+
+  QSqlDatabase& Database() { return db_; }
+  const SqlDialect& Dialect() const { return dialect_; }
+
+  // Prepares one statement; `client` checks it is a single statement and prepares it
+  // under the client guard (the caller keeps a ClientGuard alive while it runs). `names`
+  // receives its parameter names, one per marker. rtl::EDatabaseError with the engine's
+  // text when the engine refuses it.
+  std::unique_ptr<SqlStatement> Prepare(const QString& statement, bool client,
+                                        QStringList* names = nullptr);
+  // Binds `values` to the markers in order, each converted for `types[i]` (Unknown when
+  // absent).
+  void Bind(SqlStatement& statement, const QVariantList& values,
+            const QList<protocol::FieldType>& types = {});
+  // Binds the named parameters `params` to the statement's markers `names`; a parameter
+  // not given is NULL. rtl::EConvertError naming the parameter for a value that does not
+  // fit its type.
+  void BindNamed(SqlStatement& statement, const QStringList& names,
+                 const QList<protocol::Param>& params);
+  // Reads every row of a statement that ran. `types` names the type of columns the engine
+  // leaves untyped (expressions); other untyped columns take their values' type.
+  protocol::RowSet Read(SqlStatement& statement,
+                        const QHash<QString, protocol::FieldType>& types = {});
+
+  // Runs one of the server's statements with positional values and returns its rows.
+  protocol::RowSet Select(const QString& statement, const QVariantList& values = {});
+  // Runs one of the server's statements with positional values; the rows it changed.
+  int Exec(const QString& statement, const QVariantList& values = {});
+
+ private:
+  QSqlDatabase db_;
+  const SqlDialect& dialect_;
+};
+
+// A writing transaction: committed by Commit, rolled back when left without it.
+class Transaction {
+ public:
+  explicit Transaction(Executor& executor);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void Commit();
+
+ private:
+  Executor& executor_;
+  bool open_ = true;
+};
+
+// The client guard of the dialect, on for this object's lifetime.
+class ClientGuard {
+ public:
+  explicit ClientGuard(Executor& executor);
+  ~ClientGuard();
+  ClientGuard(const ClientGuard&) = delete;
+  ClientGuard& operator=(const ClientGuard&) = delete;
+
+ private:
+  Executor& executor_;
+};
+
+}  // namespace server

@@ -1,0 +1,171 @@
+#include "server/SqlDialect.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QTime>
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variants.h"
+#include "server/SqliteDialect.h"
+
+namespace server {
+
+namespace {
+
+[[noreturn]] void EngineFailure(const QSqlError& error) {
+  throw rtl::EDatabaseError(
+      QStringLiteral("Error de la base de datos: %1").arg(EngineError(error)));
+}
+
+// A statement run through QtSql, converted by the dialect's hooks.
+class QtSqlStatement : public SqlStatement {
+ public:
+  QtSqlStatement(QSqlDatabase& db, const SqlDialect& dialect, const QString& text)
+      : query_(db), dialect_(dialect) {
+    query_.setForwardOnly(true);
+    if (!query_.prepare(text)) EngineFailure(query_.lastError());
+  }
+  void Bind(int index, const QVariant& value, protocol::FieldType type) override {
+    query_.bindValue(index, dialect_.BindValue(value, type));
+  }
+  void Execute() override {
+    if (!query_.exec()) EngineFailure(query_.lastError());
+  }
+  int Affected() const override { return query_.numRowsAffected(); }
+  bool ReadOnly() const override { return dialect_.IsReadOnly(query_); }
+  QList<protocol::Column> Columns() const override { return dialect_.Columns(query_); }
+  bool Next(QVariantList& row, const QList<protocol::FieldType>& kinds) override {
+    if (!query_.next()) {
+      if (query_.lastError().isValid()) EngineFailure(query_.lastError());
+      return false;
+    }
+    row.clear();
+    row.reserve(kinds.size());
+    for (int i = 0; i < kinds.size(); ++i)
+      row.append(dialect_.ReadValue(query_.value(i), kinds[i]));
+    return true;
+  }
+
+ private:
+  QSqlQuery query_;
+  const SqlDialect& dialect_;
+};
+
+}  // namespace
+
+std::unique_ptr<SqlStatement> SqlDialect::Prepare(QSqlDatabase& db, const QString& text) const {
+  return std::make_unique<QtSqlStatement>(db, *this, text);
+}
+
+QList<protocol::Column> SqlDialect::Columns(const QSqlQuery& query) const {
+  using protocol::FieldType;
+  const QSqlRecord record = query.record();
+  QList<protocol::Column> columns;
+  for (int i = 0; i < record.count(); ++i) {
+    const QSqlField field = record.field(i);
+    protocol::Column column;
+    column.name = field.name().toUpper();
+    switch (field.metaType().id()) {
+      case QMetaType::Short:
+        column.type = FieldType::SmallInt;
+        break;
+      case QMetaType::Int:
+      case QMetaType::UInt:
+        column.type = FieldType::Integer;
+        break;
+      case QMetaType::LongLong:
+      case QMetaType::ULongLong:
+        column.type = FieldType::LargeInt;
+        break;
+      case QMetaType::Double:
+      case QMetaType::Float:
+        column.type = FieldType::Float;
+        break;
+      case QMetaType::QString:
+        column.type = FieldType::String;
+        column.size = std::max(0, field.length());
+        break;
+      case QMetaType::QDate:
+      case QMetaType::QTime:
+      case QMetaType::QDateTime:
+        column.type = FieldType::DateTime;
+        break;
+      case QMetaType::Bool:
+        column.type = FieldType::Boolean;
+        break;
+      case QMetaType::QByteArray:
+        column.type = FieldType::Blob;
+        break;
+      default:
+        column.type = FieldType::Unknown;
+    }
+    columns.append(column);
+  }
+  return columns;
+}
+
+QVariant SqlDialect::ReadValue(const QVariant& raw, protocol::FieldType) const {
+  if (!raw.isValid() || raw.isNull()) return rtl::Null();
+  switch (raw.typeId()) {
+    case QMetaType::QDateTime:
+      return QVariant::fromValue(rtl::FromQDateTime(raw.toDateTime()));
+    case QMetaType::QDate:
+      return QVariant::fromValue(rtl::FromQDate(raw.toDate()));
+    case QMetaType::QTime:
+      return QVariant::fromValue(
+          rtl::TDateTime(raw.toTime().msecsSinceStartOfDay() / rtl::MSecsPerDay));
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+      return raw.toLongLong();
+    case QMetaType::Float:
+      return raw.toDouble();
+    default:
+      return raw;
+  }
+}
+
+bool SqlDialect::IsReadOnly(const QSqlQuery& query) const {
+  return FirstKeyword(query.lastQuery()) == QLatin1String("SELECT");
+}
+
+QString SqlDialect::CreateIndex(const IndexDef& index) const {
+  QStringList columns;
+  for (const QString& column : index.columns) columns.append(Quote(column));
+  return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+      .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), Quote(index.name),
+           Quote(index.table), columns.join(QStringLiteral(", ")));
+}
+
+QString SqlDialect::Quote(const QString& name) const {
+  QString inner = name;
+  inner.replace(u'"', QStringLiteral("\"\""));
+  return u'"' + inner + u'"';
+}
+
+PositionalStatement SqlDialect::Translate(const QString& statement) const {
+  return ToPositional(WithDeleteFrom(WithoutFinalSemicolon(statement)), QStringLiteral("?"));
+}
+
+std::unique_ptr<SqlDialect> CreateDialect(const QString& database) {
+  if (database.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) {
+    const QString path = database.mid(7);
+    if (path.trimmed().isEmpty()) {
+      throw rtl::EDatabaseError(QStringLiteral("Falta la ruta del archivo de la base de datos."));
+    }
+    return std::make_unique<SqliteDialect>(path);
+  }
+  throw rtl::EDatabaseError(
+      QStringLiteral("Motor de base de datos no soportado: %1").arg(database.section(u':', 0, 0)));
+}
+
+QString EngineError(const QSqlError& error) {
+  QString text = error.databaseText().trimmed();
+  if (text.isEmpty()) text = error.driverText().trimmed();
+  if (text.isEmpty()) text = error.text().trimmed();
+  return text;
+}
+
+}  // namespace server

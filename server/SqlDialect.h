@@ -1,0 +1,79 @@
+#pragma once
+// What differs between database engines, behind one class per engine: opening a
+// connection, table definitions, how a client's statement is handed to the engine, how
+// values are written and read back, transactions, and the guard around client statements.
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+#include "protocol/FieldType.h"
+#include "protocol/Messages.h"
+#include "server/Schema.h"
+#include "server/SqlStatement.h"
+#include "server/SqlText.h"
+
+namespace server {
+
+class SqlDialect {
+ public:
+  virtual ~SqlDialect() = default;
+
+  // The engine code clients receive at login ("SQLITE", "PG").
+  virtual QString EngineCode() const = 0;
+  // The database name and the database server's name, as clients show them.
+  virtual QString DatabaseName() const = 0;
+  virtual QString ServerName() const = 0;
+
+  // Opens a connection named `connectionName` for the calling thread, ready to use;
+  // rtl::EDatabaseError when it cannot be opened.
+  virtual QSqlDatabase Open(const QString& connectionName) const = 0;
+
+  // Statements that create `table` with its key, `index`, or add `column` to `table`.
+  virtual QStringList CreateTable(const TableDef& table) const = 0;
+  virtual QString CreateIndex(const IndexDef& index) const;
+  virtual QString AddColumn(const QString& table, const ColumnDef& column) const = 0;
+
+  // A table or column name quoted for the engine.
+  virtual QString Quote(const QString& name) const;
+
+  // A client's statement as this engine runs it: the "DELETE table WHERE" form completed
+  // with FROM, the final ";" dropped, named parameters made positional.
+  virtual PositionalStatement Translate(const QString& statement) const;
+
+  // Prepares `text` (already translated) on `db`; rtl::EDatabaseError with the engine's
+  // text when the engine refuses it. This base runs statements through QtSql with the
+  // hooks below; an engine may give statements of its own.
+  virtual std::unique_ptr<SqlStatement> Prepare(QSqlDatabase& db, const QString& text) const;
+
+  // The value to bind for `value` (a wire value) into a parameter or column of `type`
+  // (Unknown: by the value's own kind). rtl::EConvertError when it does not convert.
+  virtual QVariant BindValue(const QVariant& value, protocol::FieldType type) const = 0;
+  // The result columns of an executed QtSql query (upper-case names, types, text sizes).
+  virtual QList<protocol::Column> Columns(const QSqlQuery& query) const;
+  // A value read through QtSql as the wire carries it, for a column of `type`.
+  virtual QVariant ReadValue(const QVariant& raw, protocol::FieldType type) const;
+  // Whether the prepared QtSql `query` only reads.
+  virtual bool IsReadOnly(const QSqlQuery& query) const;
+
+  // A transaction that writes; rtl::EDatabaseError when it cannot start or end.
+  virtual void Begin(QSqlDatabase& db) const = 0;
+  virtual void Commit(QSqlDatabase& db) const = 0;
+  virtual void Rollback(QSqlDatabase& db) const = 0;
+
+  // While on, statements prepared on `db` may not change the schema, attach files,
+  // control transactions or reach the stored password hashes.
+  virtual void SetClientGuard(QSqlDatabase& db, bool on) const = 0;
+};
+
+// The dialect of `database` ("sqlite:PATH"); rtl::EDatabaseError for an engine this
+// server does not serve.
+std::unique_ptr<SqlDialect> CreateDialect(const QString& database);
+
+// The engine's error text of a failed query or connection, for messages.
+QString EngineError(const QSqlError& error);
+
+}  // namespace server

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include "platform/rtl/DateTime.h"
+#include "server/CommaText.h"
+#include "tests/server/ServerFixture.h"
+#include "tests/support/TestClock.h"
+
+namespace {
+
+using namespace servertest;
+
+const QString kFingerprint = QStringLiteral(
+    "SELECT COUNT(*) || '/' || TOTAL(SEC_CONC) || '/' || TOTAL(NUM_CUOT) || '/' ||"
+    " TOTAL(ACT_ESTA = 'M') || '/' || MAX(ACT_HORA) FROM NM_DESDO");
+
+QVariant At(int y, int m, int d, int h, int n) {
+  return QVariant::fromValue(rtl::EncodeDateTime(y, m, d, h, n, 0, 0));
+}
+
+struct SqlCase {
+  const char* name;
+  QVariantList input;  // statement, values...
+  int result;
+  const char* check;  // a query whose value shows the effect; null: NM_DESDO unchanged
+  QVariant expected;
+  const char* error;  // part of the error text for result 1
+};
+std::ostream& operator<<(std::ostream& os, const SqlCase& c) { return os << c.name; }
+
+class ExecuteSql : public ServerTest, public ::testing::WithParamInterface<SqlCase> {};
+
+// EjecutarSQL runs one statement in a transaction: its effect entirely, or on failure
+// result 1, the engine's text and no change at all.
+TEST_P(ExecuteSql, RunsOneStatementOrNothing) {
+  const SqlCase& c = GetParam();
+  const QString token = Token();
+  const QString before = Scalar(kFingerprint).toString();
+  const protocol::CallResponse r =
+      Called(Call(token, "EjecutarSQL", {c.input, QVariant(), QString()}));
+  ASSERT_EQ(r.args.size(), 3);
+  EXPECT_EQ(r.result.toInt(), c.result) << r.args[2].toString().toStdString();
+  if (c.result == 1) {
+    EXPECT_TRUE(r.args[2].toString().contains(QString::fromUtf8(c.error)))
+        << r.args[2].toString().toStdString();
+  } else {
+    EXPECT_TRUE(r.args[2].toString().isEmpty());
+  }
+  if (c.check) {
+    EXPECT_EQ(Scalar(QString::fromUtf8(c.check)), c.expected);
+  } else {
+    EXPECT_EQ(Scalar(kFingerprint).toString(), before);
+  }
+  // The server keeps serving.
+  EXPECT_TRUE(Open(token, "DtsPTemporal", "SELECT 1 AS UNO").ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, ExecuteSql,
+    ::testing::Values(
+        SqlCase{"group_delete_without_from",
+                {" DELETE \nNM_DESDO WHERE COD_EMPR = 3"},
+                0,
+                "SELECT COUNT(*) FROM NM_DESDO WHERE COD_EMPR = 3",
+                qint64(0),
+                nullptr},
+        SqlCase{"group_delete_keeps_other_companies",
+                {"DELETE NM_DESDO WHERE COD_EMPR = 3"},
+                0,
+                "SELECT COUNT(DISTINCT COD_EMPR) FROM NM_DESDO",
+                qint64(2),
+                nullptr},
+        SqlCase{"group_update_audit_parameters",
+                {"Update NM_DESDO set  NUM_CUOT = 10, ACT_USUA = :PST_COD_USUA, ACT_HORA = "
+                 ":PDT_ACT_HORA,"
+                 " ACT_ESTA = :PST_ACT_ESTA WHERE COD_EMPR = 2",
+                 QStringLiteral("MLOPEZ"), At(2026, 12, 22, 10, 15), QStringLiteral("M")},
+                0,
+                "SELECT COUNT(*) FROM NM_DESDO WHERE COD_EMPR = 2 AND (ACT_USUA <> 'MLOPEZ' OR"
+                " ACT_HORA <> '2026-12-22 10:15:00' OR ACT_ESTA <> 'M' OR NUM_CUOT <> 10)",
+                qint64(0),
+                nullptr},
+        SqlCase{"repeated_parameter_takes_one_value",
+                {"UPDATE NM_DESDO SET NUM_CUOT = :N WHERE COD_EMPR = 1 AND NUM_CUOT > :N", 30},
+                0,
+                "SELECT MAX(NUM_CUOT) FROM NM_DESDO WHERE COD_EMPR = 1",
+                30.0,
+                nullptr},
+        SqlCase{"log_delete_with_trimmed_codes",
+                {" DELETE FROM GN_DLOGE  WHERE (COD_EMPR = :PSM_COD_EMPR)    AND (RMT_LOGP = "
+                 ":PIN_RMT_LOGP)"
+                 "    AND (UPPER(RTRIM(COD_USUA)) = UPPER(RTRIM(:PST_COD_USUA)))    AND"
+                 " (UPPER(RTRIM(COD_PROG)) = UPPER(RTRIM(:PST_COD_PROG))) ",
+                 1, 5, QStringLiteral("JPEREZ"), QStringLiteral("ZZARADID")},
+                0,
+                "SELECT COUNT(*) FROM GN_DLOGE",
+                qint64(0),
+                nullptr},
+        SqlCase{"unknown_column",
+                {"UPDATE NM_DESDO SET NO_COLUMNA = 1"},
+                1,
+                nullptr,
+                {},
+                "no such column: NO_COLUMNA"},
+        SqlCase{"constraint_fails_midway",
+                {"UPDATE NM_DESDO SET SEC_CONC = 1 WHERE COD_EMPR = 1"},
+                1,
+                nullptr,
+                {},
+                "UNIQUE constraint failed"},
+        SqlCase{"second_statement",
+                {"DELETE FROM NM_DESDO WHERE COD_EMPR = 1; DELETE FROM NM_DESDO"},
+                1,
+                nullptr,
+                {},
+                "Solo se admite una sentencia"},
+        SqlCase{"too_few_values",
+                {"DELETE FROM NM_DESDO WHERE COD_EMPR = :A AND COD_CONC = :B", 1},
+                1,
+                nullptr,
+                {},
+                "tiene 2 parámetro(s) y se recibieron 1"},
+        SqlCase{"wrong_value_kind",
+                {"DELETE FROM NM_DESDO WHERE COD_EMPR = :A", QVariantList{1, 2}},
+                1,
+                nullptr,
+                {},
+                "arreglo"},
+        SqlCase{"drop_table", {"DROP TABLE NM_DESDO"}, 1, nullptr, {}, "not authorized"},
+        SqlCase{"new_user",
+                {"INSERT INTO GN_USUAR (COD_USUA) VALUES ('INTRUSO')"},
+                1,
+                "SELECT COUNT(*) FROM GN_USUAR",
+                qint64(4),
+                "not authorized"},
+        SqlCase{"no_statement", {}, 1, nullptr, {}, "No se recibió la sentencia"}));
+
+// A statement that reads hands its rows back in the data argument.
+TEST_F(ServerTest, ExecuteSqlReturnsRowsOfAQuery) {
+  const protocol::CallResponse r = Called(
+      Call(Token(), "EjecutarSQL",
+           {QVariantList{"SELECT COD_EMPR, COUNT(*) FROM NM_DESDO GROUP BY COD_EMPR ORDER BY 1"},
+            QVariant(), QString()}));
+  ASSERT_EQ(r.result.toInt(), 0);
+  const QVariantList rows = r.args[1].toList();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[0].toList()[0], qint64(1));
+}
+
+struct DiviCase {
+  const char* name;
+  QVariant codes;
+  int result;
+  QStringList names;
+};
+std::ostream& operator<<(std::ostream& os, const DiviCase& c) { return os << c.name; }
+
+class DivisionNames : public ServerTest, public ::testing::WithParamInterface<DiviCase> {};
+
+TEST_P(DivisionNames, ComeBackPerCode) {
+  const DiviCase& c = GetParam();
+  const protocol::CallResponse r =
+      Called(Call(Token(), "DiviPol", {c.codes, QVariantList(), QString()}));
+  ASSERT_EQ(r.args.size(), 3);
+  EXPECT_EQ(r.result.toInt(), c.result);
+  if (c.result != 0) {
+    EXPECT_FALSE(r.args[2].toString().isEmpty());
+    return;
+  }
+  QStringList names;
+  for (const QVariant& v : r.args[1].toList()) names.append(v.toString());
+  EXPECT_EQ(names, c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, DivisionNames,
+    ::testing::Values(
+        DiviCase{
+            "municipality", QVariantList{170, 5, 266}, 0, {"COLOMBIA", "ANTIOQUIA", "ENVIGADO"}},
+        DiviCase{"locality",
+                 QVariantList{170, 11, 1, 2},
+                 0,
+                 {"COLOMBIA", "BOGOTA D.C.", "BOGOTA D.C.", "CHAPINERO"}},
+        DiviCase{"unknown_department", QVariantList{170, 99}, 0, {"COLOMBIA", "NO EXISTE"}},
+        DiviCase{
+            "zero_below_country", QVariantList{170, 5, 0, 0}, 0, {"COLOMBIA", "ANTIOQUIA", "", ""}},
+        DiviCase{"null_code_is_zero", QVariantList{Null()}, 0, {"NO DEFINIDO"}},
+        DiviCase{"not_a_number", QVariantList{"x"}, 1, {}},
+        DiviCase{"no_codes", QVariantList{}, 1, {}},
+        DiviCase{"not_an_array", QVariant(170), 1, {}}));
+
+struct PathCase {
+  const char* name;
+  const char* user;
+  QStringList items;
+};
+std::ostream& operator<<(std::ostream& os, const PathCase& c) { return os << c.name; }
+
+class ProgramPaths : public ServerTest, public ::testing::WithParamInterface<PathCase> {};
+
+// One item per listed program, in order: the module when the user may browse the program.
+TEST_P(ProgramPaths, FollowTheUsersRights) {
+  const PathCase& c = GetParam();
+  const QString list = "\"ZZaRadid\",\"ZNmEmple\",\"ZNmContr\",\"ZNmConce\",\"ZNoExiste\"";
+  const protocol::CallResponse r =
+      Called(Call(Token(QString::fromUtf8(c.user)), "BuscarPathProgramaArreglo",
+                  {QVariantList{list}, QString::fromUtf8(c.user) + " x 1C", QStringLiteral("C"),
+                   QString::fromUtf8(c.user), QVariant()}));
+  ASSERT_EQ(r.args.size(), 5);
+  const QVariantList result = r.args[4].toList();
+  ASSERT_EQ(result.size(), 1);
+  EXPECT_EQ(server::FromCommaText(result[0].toString()), c.items)
+      << result[0].toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, ProgramPaths,
+    ::testing::Values(
+        PathCase{"configured", "MLOPEZ", {"libRIrAziri.so", "libRNmEmple.so", "", "", ""}},
+        PathCase{"director",
+                 "JPEREZ",
+                 {"libRIrAziri.so", "libRNmEmple.so", "libRNmContr.so", "ZNmConce", ""}},
+        PathCase{"auditor",
+                 "AUDITOR",
+                 {"libRIrAziri.so", "libRNmEmple.so", "libRNmContr.so", "ZNmConce", ""}}));
+
+// The server's clock is the runtime's clock seam.
+TEST_F(ServerTest, ServerDateFollowsTheClock) {
+  const rtl::TDateTime fixed = rtl::EncodeDateTime(2026, 12, 22, 9, 30, 15, 500);
+  testsupport::ScopedClock clock(std::make_shared<testsupport::FixedClock>(fixed));
+  const protocol::CallResponse r = Called(Call(Token(), "BuscarFechaServidor", {}));
+  ASSERT_EQ(r.result.typeId(), QMetaType::fromType<rtl::TDateTime>().id());
+  EXPECT_EQ(r.result.value<rtl::TDateTime>().Days(), fixed.Days());
+}
+
+struct CompanyCase {
+  const char* name;
+  const char* user;
+  QVariant company;
+  bool ok;
+};
+std::ostream& operator<<(std::ostream& os, const CompanyCase& c) { return os << c.name; }
+
+class AssignCompany : public ServerTest, public ::testing::WithParamInterface<CompanyCase> {};
+
+TEST_P(AssignCompany, OnlyTheUsersCompanies) {
+  const CompanyCase& c = GetParam();
+  const protocol::Response r =
+      Call(Token(QString::fromUtf8(c.user)), "AsignaEmpresa", {QVariantList{c.company}});
+  EXPECT_EQ(r.ok, c.ok) << r.error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, AssignCompany,
+                         ::testing::Values(CompanyCase{"own_company", "MLOPEZ", 2, true},
+                                           CompanyCase{"no_company", "MLOPEZ", 0, true},
+                                           CompanyCase{"other_company", "MLOPEZ", 3, false},
+                                           CompanyCase{"not_a_number", "JPEREZ", "x", false}));
+
+struct UnknownCase {
+  const char* name;
+  const char* method;
+  const char* message;
+};
+std::ostream& operator<<(std::ostream& os, const UnknownCase& c) { return os << c.name; }
+
+class UnknownMethods : public ServerTest, public ::testing::WithParamInterface<UnknownCase> {};
+
+TEST_P(UnknownMethods, AreRefusedWithAMessage) {
+  const UnknownCase& c = GetParam();
+  const QString token = Token();
+  const protocol::Response r = Call(token, QString::fromUtf8(c.method), {});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.errorClass, "EDatabaseError");
+  EXPECT_EQ(r.error, QString::fromUtf8(c.message));
+  EXPECT_TRUE(Call(token, "BuscarFechaServidor", {}).ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, UnknownMethods,
+    ::testing::Values(
+        UnknownCase{"unknown", "BorrarTodo", "El método remoto 'BorrarTodo' no existe."},
+        UnknownCase{"login_as_call", "ProgramLogin",
+                    "ProgramLogin se envía como solicitud de inicio de sesión, no como "
+                    "método remoto."}));
+
+}  // namespace
+
+namespace {
+
+using namespace servertest;
+
+// The error log appends lines with CHR(13) || CHR(10), as the other engines spell it.
+TEST_F(ServerTest, LogAppendWithChrWorks) {
+  QSqlQuery q(Check());
+  ASSERT_TRUE(
+      q.exec("INSERT INTO GN_DLOGE (COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, RMT_THRD, TXT_ERRO)"
+             " VALUES (1, 4, 'JPEREZ', 'ZZaRadid', 2, '<b>1:</b>  uno')"));
+  const protocol::CallResponse r = Called(
+      Call(Token(), "EjecutarSQL",
+           {QVariantList{
+                " UPDATE GN_DLOGE SET  TXT_ERRO = TXT_ERRO || CHR(13)||CHR(10) || :PST_TXT_ERRO "
+                " WHERE COD_EMPR = :PSM_COD_EMPR    AND RMT_LOGP = :PIN_RMT_LOGP "
+                "   AND UPPER(RTRIM(COD_USUA)) = UPPER(:PST_COD_USUA) "
+                "   AND UPPER(RTRIM(COD_PROG)) = UPPER(:PST_COD_PROG) "
+                "   AND RMT_THRD = :PIN_RMT_THRD ",
+                "<b>2:</b>  dos", 1, 4, "JPEREZ", "ZZARADID", 2},
+            QVariant(), QString()}));
+  ASSERT_EQ(r.result.toInt(), 0) << r.args[2].toString().toStdString();
+  EXPECT_EQ(r.args[1].toLongLong(), 1);
+  EXPECT_EQ(Scalar("SELECT TXT_ERRO FROM GN_DLOGE WHERE RMT_LOGP = 4").toString(),
+            "<b>1:</b>  uno\r\n<b>2:</b>  dos");
+}
+
+}  // namespace
