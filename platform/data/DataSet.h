@@ -1,0 +1,362 @@
+#pragma once
+// TDataSet: rows and fields with a cursor, the edit states, events, filters, bookmarks and
+// a change log. Rows live in a compact record table (RecordTable.h); each row keeps its
+// current values, its values as read once it changes, and its change kind. Fields read
+// and write the active record: the current row, the edit buffer while editing, or, while
+// calculated fields are computed (dsCalcFields) or a row is filtered (dsFilter), that row.
+//
+// Events are std::function members taking the dataset. An EAbort (or any exception)
+// thrown by a Before handler cancels the action and leaves the state as it was; it reaches
+// the caller unchanged.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/data/DataPacket.h"
+#include "platform/data/Field.h"
+#include "platform/data/FieldDefs.h"
+#include "platform/data/RecordTable.h"
+#include "protocol/Messages.h"
+
+namespace data {
+
+class FilterExpression;
+class RowSink;
+class TDataSource;
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields, dsFilter };
+
+enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = unsigned;
+enum TFilterOption : unsigned { foCaseInsensitive = 1, foNoPartialCompare = 2 };
+using TFilterOptions = unsigned;
+
+// What a dataset tells its data sources.
+enum TDataEvent {
+  deFieldChange,    // a field of the current record changed (info: the field)
+  deRecordChange,   // the current record changed as a whole
+  deDataSetChange,  // rows changed: views re-read everything
+  deDataSetScroll,  // the cursor moved
+  deLayoutChange,   // fields were added, removed or changed
+  deUpdateRecord,   // a post is coming: controls write their pending edits
+  deUpdateState,    // the state changed
+};
+
+// A row's place that survives inserts, deletes and filters (until the dataset closes).
+struct TBookmark {
+  uint32_t row = RecordTable::kNone;
+  quint64 generation = 0;
+  bool IsNull() const { return row == RecordTable::kNone; }
+  bool operator==(const TBookmark&) const = default;
+};
+
+class TDataSet : public QObject {
+  Q_OBJECT
+
+ public:
+  using Event = std::function<void(TDataSet&)>;
+  using FilterRecordEvent = std::function<void(TDataSet&, bool& accept)>;
+  // A refused apply: the message and the index of the failing change.
+  using ReconcileErrorEvent = std::function<void(TDataSet&, const QString& message, int row)>;
+
+  explicit TDataSet(QObject* parent = nullptr);
+  ~TDataSet() override;
+
+  // ---- fields ----
+  // Declares a persistent field (dataset closed). Data fields bind to the result column of
+  // the same name on open; declaring any field turns off the fields made from the result.
+  TField* AddField(const QString& name, TFieldType type, int size = 0, TFieldKind kind = fkData);
+  // Declares a lookup field: `keyFields` of this dataset matched against `lookupKeyFields`
+  // of `lookupDataSet` give `resultField`.
+  TField* AddLookupField(const QString& name, TFieldType type, int size, const QString& keyFields,
+                         TDataSet* lookupDataSet, const QString& lookupKeyFields,
+                         const QString& resultField);
+  // Removes every persistent field (dataset closed).
+  void ClearFields();
+  int FieldCount() const { return int(fields_.size()); }
+  TField* Fields(int index) const { return fields_[size_t(index)].get(); }
+  // The field named `name` (letter case ignored); EDatabaseError
+  // "<dataset>: Campo '<name>' no encontrado" when there is none.
+  TField* FieldByName(const QString& name) const;
+  // The field named `name`, or null.
+  TField* FindField(const QString& name) const;
+  // The names of the fields, in order.
+  QStringList FieldNames() const;
+  // Definitions used by CreateDataSet when no fields were declared.
+  TFieldDefs& FieldDefs() { return fieldDefs_; }
+  const TFieldDefs& FieldDefs() const { return fieldDefs_; }
+
+  // ---- state ----
+  bool Active() const { return state_ != dsInactive; }
+  void SetActive(bool active);
+  // Runs BeforeOpen, loads the rows, moves to the first row, runs AfterOpen and AfterScroll.
+  void Open();
+  // Runs BeforeClose, drops rows and made-from-result fields (an edit is lost), AfterClose.
+  void Close();
+  TDataSetState State() const { return state_; }
+  // True once a field of the edit buffer was set.
+  bool Modified() const { return modified_; }
+
+  // ---- navigation (pending edits are posted first, as the runtime does) ----
+  void First();
+  void Last();
+  void Next();
+  void Prior();
+  // Moves `distance` rows (negative: back); returns how many rows it moved.
+  int MoveBy(int distance);
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
+  // The current row's 1-based number among the visible rows; -1 when there is none or a new
+  // row is being inserted.
+  int RecNo() const;
+  // Moves to row `recNo` (clamped to the visible rows).
+  void SetRecNo(int recNo);
+  // Visible rows (the pending insert not counted).
+  int RecordCount() const;
+  bool IsEmpty() const;
+  TBookmark GetBookmark() const;
+  // Moves to the bookmarked row; EDatabaseError "<dataset>: Registro no encontrado" when it is
+  // gone or filtered out.
+  void GotoBookmark(const TBookmark& bookmark);
+  bool BookmarkValid(const TBookmark& bookmark) const;
+  // -1, 0 or 1 by the rows' order; a null bookmark comes first.
+  int CompareBookmarks(const TBookmark& a, const TBookmark& b) const;
+  // Moves to the first visible row whose `keyFields` (";"-separated) equal `keyValues` (one
+  // value, or a QVariantList for several fields); true when found. Partial keys match text
+  // fields by prefix.
+  bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0);
+  // The `resultFields` value(s) of the first row matching exactly, without moving; Null when
+  // none matches. Several result fields give a QVariantList.
+  QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
+
+  // ---- editing ----
+  // New row at the end / before the current row: BeforeInsert, BeforeScroll, OnNewRecord,
+  // AfterInsert, AfterScroll.
+  void Append();
+  void Insert();
+  // BeforeEdit, AfterEdit; on an empty dataset it inserts.
+  void Edit();
+  // Controls write their edits, BeforePost, required fields, the row is written (and applied
+  // when the dataset applies each change), AfterPost.
+  void Post();
+  // BeforeCancel, the edit is dropped, AfterCancel.
+  void Cancel();
+  // BeforeDelete, BeforeScroll, the row goes, AfterDelete, AfterScroll.
+  void Delete();
+  // Posts a modified edit, cancels an unmodified one.
+  void CheckBrowseMode();
+  // Lets the data sources write their controls' pending edits.
+  void UpdateRecord();
+  // Appends a row with `values` by field position and posts it.
+  void AppendRecord(const QVariantList& values);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+  bool CanModify() const { return Active() && !readOnly_; }
+  bool AutoCalcFields() const { return autoCalcFields_; }
+  void SetAutoCalcFields(bool on) { autoCalcFields_ = on; }
+
+  // ---- views ----
+  // Stops notifying data sources until the matching EnableControls; nests.
+  void DisableControls();
+  // Ends one DisableControls; the last one notifies the views once if anything happened.
+  void EnableControls();
+  bool ControlsDisabled() const { return disableCount_ > 0; }
+  // Rows a view shows: the visible rows plus a row being inserted.
+  int ViewCount() const;
+  // The current row's index among the view rows (-1 when none).
+  int ViewRow() const;
+  // Field values of view row `row` read without moving the cursor (no events); calculated
+  // fields of that row are computed on first read. Null / "" for a row that does not exist.
+  QVariant RowValue(int row, const TField* field);
+  QString RowDisplayText(int row, const TField* field);
+  // Runs `read` with view row `row` as the active record (no events); not at all when there
+  // is no such row.
+  void WithRow(int row, const std::function<void()>& read);
+
+  // ---- filters ----
+  const QString& Filter() const { return filter_; }
+  // Sets the filter text; applied at once when the dataset is open and Filtered (also on
+  // open): a text that does not parse raises EDatabaseError
+  // "<dataset>: Error en la expresión del filtro: ..." and the previous filter stays.
+  void SetFilter(const QString& filter);
+  bool Filtered() const { return filtered_; }
+  void SetFiltered(bool filtered);
+  TFilterOptions FilterOptions() const { return filterOptions_; }
+  void SetFilterOptions(TFilterOptions options);
+  // Also decides which rows pass while Filtered.
+  void SetOnFilterRecord(FilterRecordEvent handler);
+  // Evaluates the filter again over every row.
+  void Refilter();
+
+  // ---- change log ----
+  // Rows with a pending change (inserted, modified or deleted).
+  int ChangeCount() const;
+  // The current row's change kind.
+  TUpdateStatus UpdateStatus() const;
+  // Undoes every pending change.
+  void CancelUpdates();
+  // Undoes the current row's pending change.
+  void RevertRecord();
+  // Accepts every pending change locally: the log is emptied.
+  void MergeChangeLog();
+  // Sends the pending changes where they belong; returns the number of refused changes (0 =
+  // all applied and merged). Nothing is applied when one is refused; the log stays.
+  // `maxErrors` -1 means no limit. A dataset without a provider raises EDatabaseError.
+  int ApplyUpdates(int maxErrors = -1);
+  // The message of the last refused apply ("" after a successful one).
+  const QString& LastApplyError() const { return lastApplyError_; }
+  // Deletes every row and the change log; the dataset stays open.
+  void EmptyDataSet();
+
+  // ---- data packets ----
+  // The fields, rows and pending changes as a packet (data fields only).
+  DataPacket ToPacket() const;
+
+  // ---- events ----
+  Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+  Event BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+  Event BeforePost, AfterPost, BeforeCancel, AfterCancel;
+  Event BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+  Event OnNewRecord, OnCalcFields;
+  ReconcileErrorEvent OnReconcileError;
+
+  // ---- internal links (fields and data sources) ----
+  // The record fields read and write now (RecordTable::kNone when there is none).
+  uint32_t ActiveRecord() const;
+  const RecordTable& Table() const { return table_; }
+
+ protected:
+  // Loads the rows; the default raises "Falta el proveedor de datos o el paquete de datos".
+  // Subclasses fill the rows through Loader() or LoadPacket().
+  virtual void InternalOpen();
+  // Applies `delta`; returns the refused changes (0 or more) and sets `error`. The default
+  // raises "Falta el proveedor de datos o el paquete de datos".
+  virtual int InternalApply(const protocol::ApplyRequest& delta, QString* error, int* errorRow);
+  // Runs in Post after BeforePost, before the required fields are checked.
+  virtual void InternalBeforePost() {}
+  // True when each post and delete is applied at once.
+  virtual bool ApplyEachChange() const { return false; }
+  // The provider's name and table for the delta.
+  virtual QString DeltaProvider() const { return {}; }
+  virtual QString DeltaTable() const { return {}; }
+
+  // A sink that binds the fields to the columns it is given and stores the rows it receives.
+  RowSink& Loader();
+  // Stores a packet's fields (as field definitions when none were declared) and rows.
+  void LoadPacket(const DataPacket& packet);
+  // Binds fields to `defs` as an open binds them to result columns, with no rows.
+  void BindToDefinitions(const TFieldDefs& defs);
+  // Opens in memory from FieldDefs or the declared fields (CreateDataSet).
+  void OpenInMemory();
+  // Runs `body` between the dataset's before/after open handling, as Open does.
+  void OpenWith(const std::function<void()>& load);
+
+ private:
+  friend class TField;
+  friend class TDataSource;
+  friend class DataSetLoader;
+
+  enum RowStatus : uint8_t { kUnmodified, kModified, kInserted, kDeleted, kDead };
+  struct Row {
+    uint32_t cur = RecordTable::kNone;
+    uint32_t orig = RecordTable::kNone;
+    uint32_t seq = 0;
+    RowStatus status = kUnmodified;
+    bool calcDone = false;
+  };
+  struct Binding {
+    int slot = -1;
+    TFieldType type = ftUnknown;
+  };
+
+  // fields
+  TField* MakeField(const QString& name, TFieldType type, int size, TFieldKind kind,
+                    bool persistent);
+  void BindFields(const QList<protocol::Column>& columns);
+  void CheckInactive() const;
+  void CheckActive() const;
+  void CheckCanModify() const;
+  [[noreturn]] void Error(const QString& message) const;
+
+  // cursor
+  bool HasCurrent() const { return cursor_ >= 0 && cursor_ < int(view_.size()); }
+  uint32_t CurrentRowId() const {
+    return HasCurrent() ? view_[size_t(cursor_)] : RecordTable::kNone;
+  }
+  void MoveTo(int position);
+  void Scrolled();
+  int PositionInOrder(uint32_t rowId) const;
+  void RebuildView();
+  bool PassesFilter(uint32_t rowId);
+  void CompileFilter();
+
+  // calculated fields
+  bool HasCalcFields() const;
+  void CalculateRecord(uint32_t rec, uint32_t rowId);
+  void EnsureCalc(uint32_t rowId);
+  void EnsureActiveCalc();
+
+  // editing
+  void SetState(TDataSetState state);
+  void BeginInsertAppend(bool append);
+  void CheckRequiredFields();
+  void WriteField(TField& field, const QVariant& typedValue);
+  QVariant ReadCell(uint32_t rec, const TField& field) const;
+  void StoreCell(uint32_t rec, const TField& field, const QVariant& typedValue);
+  const QVariant* ValidatingValue(const TField* field) const;
+  void ApplyRows(const std::vector<uint32_t>& rowIds);
+  protocol::ApplyRequest BuildDelta(const std::vector<uint32_t>& rowIds) const;
+  void MergeRows(const std::vector<uint32_t>& rowIds);
+  void DropRows();
+  void ResetRow(uint32_t rowId);
+
+  // notifications
+  void DataEvent(TDataEvent event, TField* field = nullptr);
+  void AddDataSource(TDataSource* source);
+  void RemoveDataSource(TDataSource* source);
+
+  bool RowMatches(uint32_t rowId, const std::vector<TField*>& keys, const QVariantList& values,
+                  TLocateOptions options);
+  int FindRow(const QString& keyFields, const QVariant& keyValues, TLocateOptions options);
+
+  std::vector<std::unique_ptr<TField>> fields_;
+  TFieldDefs fieldDefs_;
+  RecordTable table_;
+  std::vector<Row> rows_;
+  std::vector<uint32_t> order_;  // every row but dead ones, in display order
+  std::vector<uint32_t> view_;   // visible rows, in display order
+  std::vector<Binding> loadMap_;
+  std::unique_ptr<RowSink> loader_;
+  int cursor_ = -1;
+  bool bof_ = true, eof_ = true;
+  TDataSetState state_ = dsInactive;
+  uint32_t editRec_ = RecordTable::kNone;
+  uint32_t editRow_ = RecordTable::kNone;  // row being edited; kNone while inserting
+  int insertPos_ = -1;                     // view index of the pending insert
+  bool modified_ = false;
+  uint32_t override_ = RecordTable::kNone;  // active record while calculating or filtering
+  uint32_t overrideRow_ = RecordTable::kNone;
+  const TField* validatingField_ = nullptr;
+  QVariant validatingValue_;
+  quint64 generation_ = 1;
+  uint32_t nextSeq_ = 1;
+  bool readOnly_ = false;
+  bool autoCalcFields_ = true;
+  int disableCount_ = 0;
+  bool pendingChange_ = false, pendingState_ = false;
+  QString filter_;
+  bool filtered_ = false;
+  TFilterOptions filterOptions_ = 0;
+  FilterRecordEvent onFilterRecord_;
+  std::unique_ptr<FilterExpression> filterExpr_;
+  std::vector<TField*> filterFields_;
+  QString lastApplyError_;
+  std::vector<TDataSource*> sources_;
+};
+
+}  // namespace data

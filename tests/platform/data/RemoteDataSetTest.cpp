@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <memory>
+#include <string>
+
+#include "platform/data/SClientDataSet.h"
+#include "platform/data/SDCOMConnection.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variants.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using namespace data;
+
+const char* const kPassword = "clave-de-prueba";
+const char* const kConflict = "Registro no encontrado o modificado por otro usuario.";
+
+// One embedded server with the demo data for the whole suite, in a temporary ZENTIA_HOME.
+class RemoteDataSet : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    qputenv("ZENTIA_DEMO_DATA", "1");
+    qputenv("ZENTIA_DEMO_PASSWORD", kPassword);
+    home_ = new testsupport::TempHome;
+  }
+  static void TearDownTestSuite() {
+    delete home_;
+    home_ = nullptr;
+    qunsetenv("ZENTIA_DEMO_DATA");
+    qunsetenv("ZENTIA_DEMO_PASSWORD");
+  }
+
+  // A classic connection to this machine's embedded server, logged in as JPEREZ.
+  std::unique_ptr<SDCOMConnection> Connect() {
+    auto c = std::make_unique<SDCOMConnection>();
+    c->setObjectName("DCOMCnction");
+    c->SetClassID("{9321A83D-1511-4EE9-98CB-00707943553F}");
+    c->SetProgID("ZZaRadid.ZZaRadidDmr");
+    QVariantList args{QVariantList{QString(), QString("JPEREZ"), QString(kPassword), QString("D"),
+                                   0, QString("ZZaRadid"), QString("127.0.0.1"), QString("DCOM")},
+                      QVariantList{}, QString()};
+    const QVariant result = c->Call("ProgramLogin", args);
+    EXPECT_NE(result.toInt(), 1) << args[2].toString().toStdString();
+    return c;
+  }
+
+  // The deduction dataset with its declared fields and update flags.
+  std::unique_ptr<SClientDataSet> Deductions(SDCOMConnection& c, const QString& name,
+                                             const QString& where = QString()) {
+    auto ds = std::make_unique<SClientDataSet>();
+    ds->setObjectName(name);
+    ds->SetRemoteServer(&c);
+    ds->SetProviderName("DtspZaRadid");
+    ds->SetSMainTable("NM_DESDO");
+    ds->SetCommandText("SELECT * FROM NM_DESDO" + where);
+    struct F {
+      const char* name;
+      TFieldType type;
+      int size;
+      const char* label;
+      TProviderFlags flags;
+    };
+    const TProviderFlags key = pfInUpdate | pfInWhere | pfInKey, data = pfInUpdate | pfInWhere;
+    const F fields[] = {{"ACT_USUA", ftFixedChar, 8, "Usuario", pfInUpdate},
+                        {"ACT_HORA", ftDateTime, 0, "Fecha", pfInUpdate},
+                        {"ACT_ESTA", ftFixedChar, 1, "Operación", pfInUpdate},
+                        {"COD_EMPR", ftSmallint, 0, "Código Empresa", key},
+                        {"COD_EMPL", ftFloat, 0, "Identificación", key},
+                        {"NRO_CONT", ftFixedChar, 12, "Nro. Contrato", key},
+                        {"COD_CONC", ftSmallint, 0, "Código Concepto", key},
+                        {"SEC_CONC", ftInteger, 0, "Secuencial Concepto", data},
+                        {"FEC_PROC", ftDateTime, 0, "Fecha Proceso", data},
+                        {"NUM_CUOT", ftFloat, 0, "Numero de Cuotas", data}};
+    for (const F& f : fields) {
+      TField* field = ds->AddField(f.name, f.type, f.size);
+      field->SetDisplayLabel(QString::fromUtf8(f.label));
+      field->SetProviderFlags(f.flags);
+    }
+    return ds;
+  }
+
+  // A condition naming the first deduction of the demo data.
+  QString FirstRow(SDCOMConnection& c) {
+    auto ds = Deductions(c, "QryPrimera");
+    ds->Open();
+    EXPECT_GT(ds->RecordCount(), 0);
+    return QStringLiteral(
+               " WHERE COD_EMPR = %1 AND COD_EMPL = %2 AND SEC_CONC = %3 AND COD_CONC = %4 AND "
+               "NRO_CONT = '%5'")
+        .arg(ds->FieldByName("COD_EMPR")->AsInteger())
+        .arg(ds->FieldByName("COD_EMPL")->AsString())
+        .arg(ds->FieldByName("SEC_CONC")->AsInteger())
+        .arg(ds->FieldByName("COD_CONC")->AsInteger())
+        .arg(ds->FieldByName("NRO_CONT")->AsString());
+  }
+
+  static testsupport::TempHome* home_;
+};
+
+testsupport::TempHome* RemoteDataSet::home_ = nullptr;
+
+TEST_F(RemoteDataSet, EmbeddedServerLivesInTheLocalFolderAndLoginKeepsTheToken) {
+  auto c = Connect();
+  EXPECT_TRUE(QFileInfo::exists(home_->file("zdblocal/zentia.db")));
+  EXPECT_FALSE(c->SessionToken().isEmpty());
+  EXPECT_EQ(c->Call("BuscarFechaServidor").typeId(), qMetaTypeId<rtl::TDateTime>());
+  EXPECT_THROW(c->Call("MetodoQueNoExiste"), rtl::EDatabaseError);
+}
+
+TEST_F(RemoteDataSet, ByReferenceArgumentsComeBackFromTheServer) {
+  auto c = Connect();
+  QVariantList args{QVariantList{QString("UPDATE NO_EXISTE SET A = 1")}, QVariant(), QString()};
+  EXPECT_EQ(c->Call("EjecutarSQL", args).toInt(), 1);
+  EXPECT_FALSE(args[2].toString().isEmpty()) << "the server's error text";
+  QVariantList ok{QVariantList{QString("UPDATE NM_DESDO SET NUM_CUOT = NUM_CUOT WHERE 1 = 0")},
+                  QVariant(), QString()};
+  EXPECT_NE(c->Call("EjecutarSQL", ok).toInt(), 1) << ok[2].toString().toStdString();
+}
+
+TEST_F(RemoteDataSet, RequestsWithoutTheSessionAreRefusedWithTheServersMessage) {
+  SDCOMConnection c;
+  c.SetClassID("{9321A83D-1511-4EE9-98CB-00707943553F}");
+  auto ds = Deductions(c, "QryZaRadid");
+  try {
+    ds->Open();
+    FAIL() << "opened without a session";
+  } catch (const rtl::EDatabaseError& e) {
+    EXPECT_FALSE(e.Message().isEmpty());
+  }
+  EXPECT_FALSE(ds->Active());
+}
+
+struct TransportCase {
+  const char* name;
+  bool gateway;
+  const char* computer;
+  const char* error;  // null: the embedded server answers
+};
+
+void PrintTo(const TransportCase& c, std::ostream* os) { *os << c.name; }
+
+class Transports : public RemoteDataSet, public ::testing::WithParamInterface<TransportCase> {};
+
+TEST_P(Transports, AreChosenByIdentifiersAndComputer) {
+  const TransportCase& t = GetParam();
+  SDCOMConnection c;
+  try {
+    if (t.gateway) {
+      c.SetServerGUID("{15BD37EC-2242-4FEE-BCEE-1E31C1982496}");
+      c.SetServerName("ZZaRadidBD.ZZaRadid");
+      c.Open();
+      QVariantList args{QString("HTTP"), QString(t.computer)};
+      c.Call("Set_Appserver", args);
+    } else {
+      c.SetClassID("{9321A83D-1511-4EE9-98CB-00707943553F}");
+      c.SetComputerName(t.computer);
+      c.Open();
+    }
+    QVariantList login{QVariantList{QString(), QString("JPEREZ"), QString(kPassword), QString("D"),
+                                    0, QString("ZZaRadid"), QString(), QString("X")},
+                       QVariantList{}, QString()};
+    c.Call("ProgramLogin", login);
+    EXPECT_EQ(t.error, nullptr);
+    EXPECT_FALSE(c.SessionToken().isEmpty());
+  } catch (const rtl::EDatabaseError& e) {
+    ASSERT_NE(t.error, nullptr) << e.Message().toStdString();
+    EXPECT_EQ(e.Message(), QString::fromUtf8(t.error));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Transports,
+    ::testing::Values(TransportCase{"ClassicLocal", false, "", nullptr},
+                      TransportCase{"ClassicRemote", false, "nomina01:8443",
+                                    "Conexión de red no disponible todavía: nomina01:8443"},
+                      TransportCase{"GatewayLocal", true, "", nullptr},
+                      TransportCase{"GatewayRemote", true, "nomina01",
+                                    "Conexión de red no disponible todavía: nomina01"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RemoteDataSet, PersistentFieldsBindToTheProvidersColumns) {
+  auto c = Connect();
+  auto ds = Deductions(*c, "QryZaRadid");
+  ds->Open();
+  EXPECT_EQ(ds->FieldCount(), 10);
+  EXPECT_GT(ds->RecordCount(), 0);
+  EXPECT_EQ(ds->FieldByName("NRO_CONT")->DisplayLabel(), "Nro. Contrato");
+  EXPECT_GT(ds->FieldByName("ACT_HORA")->AsDateTime().Days(), 40000.0);
+  ds->Close();
+  ds->AddField("DTF_NO_EXISTE", ftString, 10);
+  try {
+    ds->Open();
+    FAIL() << "no error";
+  } catch (const rtl::EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), "QryZaRadid: Campo 'DTF_NO_EXISTE' no encontrado");
+  }
+}
+
+TEST_F(RemoteDataSet, ParamsFromTheCommandTextReachTheProvider) {
+  auto c = Connect();
+  auto first = Deductions(*c, "QryPrimera");
+  first->Open();
+  SClientDataSet ds;
+  ds.setObjectName("QryEmpleado");
+  ds.SetRemoteServer(c.get());
+  ds.SetProviderName("DtsPEmpleado");
+  ds.SetSQL({"SELECT B.NRO_CONT, A.NOM_EMPL, A.APE_EMPL", "FROM BI_EMPLE A, NM_CONTR B",
+             "WHERE A.COD_EMPR = B.COD_EMPR", "AND A.COD_EMPL = B.COD_EMPL",
+             "AND A.COD_EMPR = :P_COD_EMPR", "AND A.COD_EMPL = :P_COD_EMPL"});
+  ASSERT_EQ(ds.Params().Count(), 2);
+  ds.Params().ParamByName("P_COD_EMPR").SetAsSmallInt(first->FieldByName("COD_EMPR")->AsInteger());
+  ds.Params().ParamByName("P_COD_EMPL").SetAsFloat(first->FieldByName("COD_EMPL")->AsFloat());
+  ds.Open();
+  EXPECT_GE(ds.RecordCount(), 1);
+  EXPECT_TRUE(ds.Locate("NRO_CONT", first->FieldByName("NRO_CONT")->AsString()));
+}
+
+TEST_F(RemoteDataSet, AutoApplyWritesEachPostAndAConflictingPostIsRefused) {
+  auto c = Connect();
+  const QString where = FirstRow(*c);
+  auto a = Deductions(*c, "QryUno", where);
+  auto b = Deductions(*c, "QryDos", where);
+  a->Open();
+  b->Open();
+  ASSERT_EQ(a->RecordCount(), 1);
+  const double before = a->FieldByName("NUM_CUOT")->AsFloat();
+  a->Edit();
+  a->FieldByName("NUM_CUOT")->SetAsFloat(before + 1);
+  a->Post();
+  EXPECT_EQ(a->ChangeCount(), 0) << "applied at once";
+
+  b->Edit();
+  b->FieldByName("NUM_CUOT")->SetAsFloat(before + 5);
+  try {
+    b->Post();
+    FAIL() << "the stale row was written";
+  } catch (const rtl::EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), kConflict);
+  }
+  EXPECT_EQ(b->State(), dsBrowse);
+  EXPECT_EQ(b->ChangeCount(), 1) << "kept for a retry or CancelUpdates";
+  EXPECT_EQ(b->LastApplyError(), kConflict);
+  b->CancelUpdates();
+  EXPECT_DOUBLE_EQ(b->FieldByName("NUM_CUOT")->AsFloat(), before);
+  b->Close();
+  b->Open();
+  EXPECT_DOUBLE_EQ(b->FieldByName("NUM_CUOT")->AsFloat(), before + 1) << "A's change stands";
+}
+
+TEST_F(RemoteDataSet, ApplyUpdatesSendsEverythingInOneTransactionOrNothing) {
+  auto c = Connect();
+  const QString where = FirstRow(*c);
+  auto ds = Deductions(*c, "QryZaRadid", where + " OR SEC_CONC >= 900000");
+  ds->SetAutoApply(false);
+  ds->Open();
+  ASSERT_EQ(ds->RecordCount(), 1);
+  QVariantList copy;
+  for (int i = 0; i < ds->FieldCount(); ++i) copy << ds->Fields(i)->Value();
+  auto insert = [&](int sec) {
+    ds->Append();
+    for (int i = 0; i < ds->FieldCount(); ++i) ds->Fields(i)->SetValue(copy[i]);
+    ds->FieldByName("SEC_CONC")->SetAsInteger(sec);
+    ds->Post();
+  };
+  insert(900001);
+  insert(900002);
+  ds->First();
+  ds->Edit();
+  ds->FieldByName("NUM_CUOT")->SetAsFloat(77);
+  ds->Post();
+  EXPECT_EQ(ds->ChangeCount(), 3);
+
+  // Someone else changes the first row: the whole batch is refused.
+  auto other = Deductions(*c, "QryOtro", where);
+  other->Open();
+  other->Edit();
+  other->FieldByName("NUM_CUOT")->SetAsFloat(12);
+  other->Post();
+  EXPECT_EQ(ds->ApplyUpdates(-1), 1);
+  EXPECT_EQ(ds->LastApplyError(), kConflict);
+  EXPECT_EQ(ds->ChangeCount(), 3);
+  auto check = Deductions(*c, "QryControl", " WHERE SEC_CONC >= 900000");
+  check->Open();
+  EXPECT_EQ(check->RecordCount(), 0) << "nothing half applied";
+
+  // Drop the stale modification and apply the rest in one request.
+  ds->First();
+  ds->RevertRecord();
+  EXPECT_EQ(ds->ChangeCount(), 2);
+  EXPECT_EQ(ds->ApplyUpdates(0), 0);
+  EXPECT_EQ(ds->ChangeCount(), 0);
+  check->Close();
+  check->Open();
+  EXPECT_EQ(check->RecordCount(), 2);
+
+  // Deletes go the same way.
+  check->SetAutoApply(false);
+  while (!check->IsEmpty()) check->Delete();
+  EXPECT_EQ(check->ApplyUpdates(-1), 0);
+  check->Close();
+  check->Open();
+  EXPECT_TRUE(check->IsEmpty());
+}
+
+TEST_F(RemoteDataSet, AutoApplyDeleteAndRefusedInsertKeepTheLog) {
+  auto c = Connect();
+  const QString where = FirstRow(*c);
+  auto ds = Deductions(*c, "QryZaRadid", where + " OR SEC_CONC = 900100");
+  ds->Open();
+  QVariantList copy;
+  for (int i = 0; i < ds->FieldCount(); ++i) copy << ds->Fields(i)->Value();
+  ds->Append();
+  for (int i = 0; i < ds->FieldCount(); ++i) ds->Fields(i)->SetValue(copy[i]);
+  ds->FieldByName("SEC_CONC")->SetAsInteger(900100);
+  ds->Post();
+  EXPECT_EQ(ds->ChangeCount(), 0);
+  // The same key again: the server refuses it, the row stays pending.
+  ds->Append();
+  for (int i = 0; i < ds->FieldCount(); ++i) ds->Fields(i)->SetValue(copy[i]);
+  ds->FieldByName("SEC_CONC")->SetAsInteger(900100);
+  EXPECT_THROW(ds->Post(), rtl::EDatabaseError);
+  EXPECT_EQ(ds->ChangeCount(), 1);
+  ds->CancelUpdates();
+  ASSERT_TRUE(ds->Locate("SEC_CONC", 900100));
+  ds->Delete();
+  EXPECT_EQ(ds->ChangeCount(), 0);
+  ds->Close();
+  ds->Open();
+  EXPECT_FALSE(ds->Locate("SEC_CONC", 900100));
+}
+
+TEST_F(RemoteDataSet, ReadOnlyDataSetRefusesChangesAndRefreshRereads) {
+  auto c = Connect();
+  auto ds = Deductions(*c, "QryZaRadid", FirstRow(*c));
+  ds->SetReadOnly(true);
+  ds->Open();
+  try {
+    ds->Edit();
+    FAIL() << "no error";
+  } catch (const rtl::EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), "QryZaRadid: No se puede modificar un dataset de sólo lectura");
+  }
+  ds->Refresh();
+  EXPECT_EQ(ds->RecordCount(), 1);
+}
+
+}  // namespace
