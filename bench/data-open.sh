@@ -37,6 +37,6 @@ echo "open / sqlite3: $(calc "$ours / $reference") (target at most 2)"
 echo "memory: RSS before the open $(calc "$before / 1000") MB, high-water during it" \
   "$(calc "$peak / 1000") MB (when the server had answered: $(calc "$server_peak / 1000") MB);" \
   "response $(calc "$bytes / 1e6") MB, row storage $(calc "$storage / 1e6") MB"
-echo "peak growth of the open / text: $(calc "($peak - $before) * 1024 / $text");" \
-  "whole process peak / text: $(calc "$peak * 1024 / $text") (target at most 3)"
+echo "peak growth of the open / text: $(calc "($peak - $before) * 1024 / $text") (target at most 3);" \
+  "whole process peak / text: $(calc "$peak * 1024 / $text")"
 echo "client's share (response bytes + row storage) / text: $(calc "($bytes + $storage) / $text")"

@@ -2,6 +2,8 @@
 
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
+#include <cstring>
+#include <utility>
 
 #include "platform/rtl/DateTime.h"
 
@@ -244,7 +246,87 @@ FieldType TypeFrom(qint64 v) {
   return FieldType(v);
 }
 
+// The head of a CBOR array of known length (major type 4).
+QByteArray ArrayHead(quint64 length) {
+  QByteArray head;
+  auto bytes = [&](int count) {
+    for (int i = count - 1; i >= 0; --i) head.append(char((length >> (8 * i)) & 0xff));
+  };
+  if (length < 24) {
+    head.append(char(0x80 | length));
+  } else if (length <= 0xff) {
+    head.append(char(0x98)), bytes(1);
+  } else if (length <= 0xffff) {
+    head.append(char(0x99)), bytes(2);
+  } else if (length <= 0xffffffffULL) {
+    head.append(char(0x9a)), bytes(4);
+  } else {
+    head.append(char(0x9b)), bytes(8);
+  }
+  return head;
+}
+
+void WriteColumns(Writer& w, const QList<Column>& columns) {
+  w.Array(columns.size());
+  for (const Column& c : columns) {
+    w.Array(3);
+    w.String(c.name), w.Int(int(c.type)), w.Int(c.size);
+    w.End();
+  }
+  w.End();
+}
+
 }  // namespace
+
+// The rows are written after room kept for the message head, so that finishing puts the
+// head in front of them without copying them.
+constexpr qsizetype kHeadRoom = 4096;
+
+struct OpenResponseWriter::State {
+  QByteArray body;  // head room, then the row values
+  Writer writer{&body};
+  qint64 rows = 0;
+  qsizetype width = -1;
+};
+
+OpenResponseWriter::OpenResponseWriter() : state_(std::make_unique<State>()) {
+  // The head room is a byte string of exactly kHeadRoom bytes (a 3-byte head and its
+  // bytes), written through the writer so that the rows follow it.
+  state_->writer.Value(QByteArray(kHeadRoom - 3, '\0'));
+  Q_ASSERT(state_->body.size() == kHeadRoom);
+}
+OpenResponseWriter::~OpenResponseWriter() = default;
+
+void OpenResponseWriter::AddRow(const QVariantList& row) {
+  if (state_->width < 0) state_->width = row.size();
+  if (row.size() != state_->width)
+    throw EncodeError(QStringLiteral("Fila con un número de valores distinto de columnas"));
+  for (const QVariant& v : row) state_->writer.Value(v, 1);
+  ++state_->rows;
+}
+
+qint64 OpenResponseWriter::RowCount() const { return state_->rows; }
+
+QByteArray OpenResponseWriter::Finish(const QList<Column>& columns) {
+  if (state_->rows > 0 && state_->width != columns.size())
+    throw EncodeError(QStringLiteral("Fila con un número de valores distinto de columnas"));
+  QByteArray items;
+  {
+    Writer w(&items);
+    w.Int(kVersion), w.Bool(true), w.String(QString()), w.String(QString()), w.Int(kOpen);
+    WriteColumns(w, columns);
+    w.Int(state_->rows);
+  }
+  const QByteArray head =
+      ArrayHead(8) + items + ArrayHead(quint64(state_->rows) * quint64(columns.size()));
+  QByteArray& body = state_->body;
+  if (head.size() <= kHeadRoom) {
+    std::memcpy(body.data() + kHeadRoom - head.size(), head.constData(), size_t(head.size()));
+    body.remove(0, kHeadRoom - head.size());
+    return std::exchange(body, QByteArray());
+  }
+  return head + body.sliced(kHeadRoom);
+}
 
 bool IsWireValue(const QVariant& value) {
   try {
@@ -430,13 +512,7 @@ QByteArray EncodeResponse(const Response& response) {
           w.Int(body.result), w.List(body.values), w.String(body.error), w.String(body.token);
         } else if constexpr (std::is_same_v<T, OpenResponse>) {
           const RowSet& data = body.data;
-          w.Array(data.columns.size());
-          for (const Column& c : data.columns) {
-            w.Array(3);
-            w.String(c.name), w.Int(int(c.type)), w.Int(c.size);
-            w.End();
-          }
-          w.End();
+          WriteColumns(w, data.columns);
           w.Int(data.rows.size());
           const qsizetype width = data.columns.size();
           w.Array(data.rows.size() * width);

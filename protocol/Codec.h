@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <stdexcept>
 
 #include "protocol/Messages.h"
@@ -37,6 +38,29 @@ QByteArray EncodeRequest(const Request& request);
 Request DecodeRequest(const QByteArray& bytes);
 QByteArray EncodeResponse(const Response& response);
 Response DecodeResponse(const QByteArray& bytes);
+
+// Writes an open response row by row, so that a large result is never held as values:
+// only its encoded bytes. Finish gives exactly the bytes EncodeResponse writes for the
+// same OpenResponse. Columns are given at the end, when reading the rows has settled
+// their types.
+class OpenResponseWriter {
+ public:
+  OpenResponseWriter();
+  ~OpenResponseWriter();
+  OpenResponseWriter(const OpenResponseWriter&) = delete;
+  OpenResponseWriter& operator=(const OpenResponseWriter&) = delete;
+
+  // Appends one row; every row has the same number of values. EncodeError for a value the
+  // wire cannot carry.
+  void AddRow(const QVariantList& row);
+  qint64 RowCount() const;
+  // The response; EncodeError when the rows do not have one value per column.
+  QByteArray Finish(const QList<Column>& columns);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Whether `value` is one of the kinds a message may carry (nested arrays included).
 bool IsWireValue(const QVariant& value);

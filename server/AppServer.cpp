@@ -59,15 +59,29 @@ class AppServerImpl {
       Executor executor(pool_.Connection(), *dialect_);
       return std::visit([&](const auto& body) { return Answer(executor, request.token, body); },
                         request.body);
-    } catch (const rtl::Exception& e) {
-      return protocol::Response::Failure(QString::fromLatin1(e.ClassName()), e.Message());
-    } catch (const std::exception& e) {
-      return protocol::Response::Failure(
-          QStringLiteral("Exception"),
-          QStringLiteral("Error interno del servidor: %1").arg(QString::fromUtf8(e.what())));
     } catch (...) {
-      return protocol::Response::Failure(QStringLiteral("Exception"),
-                                         QStringLiteral("Error interno del servidor."));
+      return Failure(std::current_exception());
+    }
+  }
+
+  // An open answered straight into its encoded bytes: the rows go from the engine to the
+  // wire without being held as values, so a large result costs only its bytes.
+  QByteArray HandleEncoded(const QString& token, const protocol::OpenRequest& body) {
+    try {
+      Executor executor(pool_.Connection(), *dialect_);
+      const std::optional<Session> session = sessions_.Find(token);
+      if (!session) return protocol::EncodeResponse(Refused());
+      const ProviderDef* provider = FindProvider(body.provider);
+      if (!provider) return protocol::EncodeResponse(UnknownProvider(body.provider));
+      struct WriterSink : RowSink {
+        protocol::OpenResponseWriter writer;
+        void Row(const QVariantList& row) override { writer.AddRow(row); }
+      } sink;
+      const QList<protocol::Column> columns =
+          OpenProvider(executor, *provider, body, *session, sink);
+      return sink.writer.Finish(columns);
+    } catch (...) {
+      return protocol::EncodeResponse(Failure(std::current_exception()));
     }
   }
 
@@ -112,6 +126,22 @@ class AppServerImpl {
     return Success(CallMethod(executor, sessions_, token, *session, body));
   }
 
+  // The failure response for an exception escaping a request.
+  static protocol::Response Failure(std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const rtl::Exception& e) {
+      return protocol::Response::Failure(QString::fromLatin1(e.ClassName()), e.Message());
+    } catch (const std::exception& e) {
+      return protocol::Response::Failure(
+          QStringLiteral("Exception"),
+          QStringLiteral("Error interno del servidor: %1").arg(QString::fromUtf8(e.what())));
+    } catch (...) {
+      return protocol::Response::Failure(QStringLiteral("Exception"),
+                                         QStringLiteral("Error interno del servidor."));
+    }
+  }
+
   static protocol::Response UnknownProvider(const QString& name) {
     return protocol::Response::Failure(QString::fromLatin1(kDatabaseError),
                                        QStringLiteral("El proveedor '%1' no existe.").arg(name));
@@ -136,7 +166,10 @@ protocol::Response AppServer::Handle(const protocol::Request& request) {
 QByteArray AppServer::Handle(const QByteArray& request) {
   protocol::Response response;
   try {
-    response = impl_->Handle(protocol::DecodeRequest(request));
+    const protocol::Request decoded = protocol::DecodeRequest(request);
+    if (const auto* open = std::get_if<protocol::OpenRequest>(&decoded.body))
+      return impl_->HandleEncoded(decoded.token, *open);
+    response = impl_->Handle(decoded);
   } catch (const protocol::DecodeError& e) {
     response =
         protocol::Response::Failure(QString::fromLatin1(kDatabaseError),

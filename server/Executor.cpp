@@ -1,6 +1,7 @@
 #include "server/Executor.h"
 
 #include <limits>
+#include <vector>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
@@ -11,47 +12,49 @@ namespace {
 
 using protocol::FieldType;
 
-// The type of an untyped column from the values it holds.
-protocol::Column Infer(protocol::Column column, const QList<QVariantList>& rows, int index) {
-  bool any = false, integers = true, wide = false, floats = true, texts = true, blobs = true;
-  bool dates = true;
-  int longest = 0;
-  const int dateId = QMetaType::fromType<rtl::TDateTime>().id();
-  for (const QVariantList& row : rows) {
-    const QVariant& v = row[index];
-    if (!v.isValid() || v.typeId() == QMetaType::Nullptr) continue;
-    any = true;
+// The type of an untyped column, settled by the values it holds as they go by.
+class ColumnGuess {
+ public:
+  void See(const QVariant& v) {
+    if (!v.isValid() || v.typeId() == QMetaType::Nullptr) return;
+    any_ = true;
     const int id = v.typeId();
     const bool isInt = id == QMetaType::LongLong || id == QMetaType::Int;
-    integers = integers && isInt;
+    integers_ = integers_ && isInt;
     if (isInt) {
       const qint64 n = v.toLongLong();
-      wide =
-          wide || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max();
+      wide_ =
+          wide_ || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max();
     }
-    floats = floats && (isInt || id == QMetaType::Double);
-    texts = texts && id == QMetaType::QString;
-    blobs = blobs && id == QMetaType::QByteArray;
-    dates = dates && id == dateId;
-    if (id == QMetaType::QString) longest = std::max(longest, int(v.toString().size()));
+    floats_ = floats_ && (isInt || id == QMetaType::Double);
+    blobs_ = blobs_ && id == QMetaType::QByteArray;
+    dates_ = dates_ && id == QMetaType::fromType<rtl::TDateTime>().id();
+    if (id == QMetaType::QString) longest_ = std::max(longest_, int(v.toString().size()));
   }
-  column.size = 0;
-  if (!any) {
-    column.type = FieldType::String;
-  } else if (integers) {
-    column.type = wide ? FieldType::LargeInt : FieldType::Integer;
-  } else if (floats) {
-    column.type = FieldType::Float;
-  } else if (dates) {
-    column.type = FieldType::DateTime;
-  } else if (blobs) {
-    column.type = FieldType::Blob;
-  } else {
-    column.type = FieldType::String;
-    column.size = longest;
+
+  protocol::Column Settle(protocol::Column column) const {
+    column.size = 0;
+    if (!any_) {
+      column.type = FieldType::String;
+    } else if (integers_) {
+      column.type = wide_ ? FieldType::LargeInt : FieldType::Integer;
+    } else if (floats_) {
+      column.type = FieldType::Float;
+    } else if (dates_) {
+      column.type = FieldType::DateTime;
+    } else if (blobs_) {
+      column.type = FieldType::Blob;
+    } else {
+      column.type = FieldType::String;
+      column.size = longest_;
+    }
+    return column;
   }
-  return column;
-}
+
+ private:
+  bool any_ = false, integers_ = true, wide_ = false, floats_ = true, blobs_ = true, dates_ = true;
+  int longest_ = 0;
+};
 
 }  // namespace
 
@@ -107,12 +110,19 @@ void Executor::BindNamed(SqlStatement& statement, const QStringList& names,
 
 protocol::RowSet Executor::Read(SqlStatement& statement, const QHash<QString, FieldType>& types) {
   protocol::RowSet rows;
-  rows.columns = statement.Columns();
-  const int count = int(rows.columns.size());
+  RowCollector collector(rows.rows);
+  rows.columns = Read(statement, types, collector);
+  return rows;
+}
+
+QList<protocol::Column> Executor::Read(SqlStatement& statement,
+                                       const QHash<QString, FieldType>& types, RowSink& sink) {
+  QList<protocol::Column> columns = statement.Columns();
+  const int count = int(columns.size());
   QList<FieldType> kinds(count);
   QList<int> untyped;
   for (int i = 0; i < count; ++i) {
-    protocol::Column& column = rows.columns[i];
+    protocol::Column& column = columns[i];
     if (column.type == FieldType::Unknown) {
       const auto it = types.constFind(column.name);
       if (it != types.constEnd()) {
@@ -123,10 +133,15 @@ protocol::RowSet Executor::Read(SqlStatement& statement, const QHash<QString, Fi
     }
     kinds[i] = column.type;
   }
+  std::vector<ColumnGuess> guesses(untyped.size());
   QVariantList row;
-  while (statement.Next(row, kinds)) rows.rows.append(std::move(row));
-  for (int i : untyped) rows.columns[i] = Infer(rows.columns[i], rows.rows, i);
-  return rows;
+  while (statement.Next(row, kinds)) {
+    for (qsizetype k = 0; k < untyped.size(); ++k) guesses[k].See(row[untyped[k]]);
+    sink.Row(row);
+  }
+  for (qsizetype k = 0; k < untyped.size(); ++k)
+    columns[untyped[k]] = guesses[k].Settle(columns[untyped[k]]);
+  return columns;
 }
 
 protocol::RowSet Executor::Select(const QString& statement, const QVariantList& values) {

@@ -16,6 +16,23 @@
 
 namespace server {
 
+// Receives the rows of a statement one by one, as they are read.
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  virtual void Row(const QVariantList& row) = 0;
+};
+
+// Keeps every row it is handed.
+class RowCollector : public RowSink {
+ public:
+  explicit RowCollector(QList<QVariantList>& rows) : rows_(rows) {}
+  void Row(const QVariantList& row) override { rows_.append(row); }
+
+ private:
+  QList<QVariantList>& rows_;
+};
+
 class Executor {
  public:
   Executor(QSqlDatabase db, const SqlDialect& dialect);
@@ -42,6 +59,10 @@ class Executor {
   // leaves untyped (expressions); other untyped columns take their values' type.
   protocol::RowSet Read(SqlStatement& statement,
                         const QHash<QString, protocol::FieldType>& types = {});
+  // As Read, handing each row to `sink` instead of keeping it; returns the columns, whose
+  // untyped ones are settled by the values that went by.
+  QList<protocol::Column> Read(SqlStatement& statement,
+                               const QHash<QString, protocol::FieldType>& types, RowSink& sink);
 
   // Runs one of the server's statements with positional values and returns its rows.
   protocol::RowSet Select(const QString& statement, const QVariantList& values = {});

@@ -99,6 +99,15 @@ const ProviderDef* FindProvider(const QString& name) {
 
 protocol::OpenResponse OpenProvider(Executor& executor, const ProviderDef& provider,
                                     const protocol::OpenRequest& request, const Session& session) {
+  protocol::OpenResponse response;
+  RowCollector collector(response.data.rows);
+  response.data.columns = OpenProvider(executor, provider, request, session, collector);
+  return response;
+}
+
+QList<protocol::Column> OpenProvider(Executor& executor, const ProviderDef& provider,
+                                     const protocol::OpenRequest& request, const Session& session,
+                                     RowSink& sink) {
   QList<protocol::Param> params = request.params;
   if (!provider.sessionUserParam.isEmpty()) {
     const bool given = std::any_of(params.cbegin(), params.cend(), [&](const protocol::Param& p) {
@@ -125,9 +134,7 @@ protocol::OpenResponse OpenProvider(Executor& executor, const ProviderDef& provi
   }
   executor.BindNamed(*statement, names, params);
   statement->Execute();
-  protocol::OpenResponse response;
-  response.data = executor.Read(*statement, provider.columnTypes);
-  return response;
+  return executor.Read(*statement, provider.columnTypes, sink);
 }
 
 const TableDef& ApplyTable(const ProviderDef& provider, const QString& table) {

@@ -14,6 +14,7 @@
 namespace server {
 
 class Executor;
+class RowSink;
 
 struct ProviderDef {
   QString name;
@@ -39,6 +40,10 @@ const ProviderDef* FindProvider(const QString& name);
 // rtl::EConvertError for a parameter value that does not fit its type.
 protocol::OpenResponse OpenProvider(Executor& executor, const ProviderDef& provider,
                                     const protocol::OpenRequest& request, const Session& session);
+// As OpenProvider, handing each row to `sink` as it is read; returns the result columns.
+QList<protocol::Column> OpenProvider(Executor& executor, const ProviderDef& provider,
+                                     const protocol::OpenRequest& request, const Session& session,
+                                     RowSink& sink);
 
 // The catalogue table an apply through `provider` to `table` changes; rtl::EDatabaseError
 // when the provider only reads, the table is not its own, or no such table exists.

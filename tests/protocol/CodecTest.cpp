@@ -111,6 +111,30 @@ TEST(Codec, ResponsesRoundTrip) {
   EXPECT_EQ(std::get<LoginResponse>(DecodeResponse(EncodeResponse(login)).body).token, "abc");
 }
 
+// The row-by-row writer is the server's path for large results: what it writes must be
+// the very bytes of the ordinary encoding, at every size of the array heads.
+TEST(Codec, OpenResponseWriterWritesTheOrdinaryBytes) {
+  for (int rows : {0, 1, 23, 24, 300, 70000}) {
+    const QList<Column> columns = {{"COD_EMPR", FieldType::SmallInt, 0},
+                                   {"NRO_CONT", FieldType::FixedChar, 12}};
+    Response expected;
+    OpenResponse open{{columns, {}}};
+    OpenResponseWriter writer;
+    for (int i = 0; i < rows; ++i) {
+      const QVariantList row = {qint64(i), i % 7 ? QVariant(QString::number(i)) : Null()};
+      open.data.rows.append(row);
+      writer.AddRow(row);
+    }
+    expected.body = open;
+    EXPECT_EQ(writer.Finish(columns), EncodeResponse(expected)) << rows << " rows";
+  }
+  OpenResponseWriter uneven;
+  uneven.AddRow({qint64(1)});
+  EXPECT_THROW(uneven.AddRow({qint64(1), qint64(2)}), EncodeError);
+  EXPECT_THROW(uneven.Finish({{"A", FieldType::Integer, 0}, {"B", FieldType::Integer, 0}}),
+               EncodeError);
+}
+
 // Whatever arrives from a peer, decoding either gives a message or raises DecodeError:
 // every cut of a valid message, stray bytes after it and another version are refused.
 TEST(Codec, DamagedInputIsRefusedNeverTrusted) {

@@ -73,6 +73,30 @@ TEST_F(ServerTest, ServesManyThreadsAtOnce) {
   EXPECT_EQ(good.load(), 60);
 }
 
+// Opens arriving as bytes are answered row by row into the wire; the answer must be the
+// very bytes the typed path encodes, for results, refusals and engine errors alike.
+TEST_F(ServerTest, OpenAsBytesAnswersAsTheTypedPath) {
+  const QString token = Token();
+  const QList<protocol::Request> requests = {
+      {token,
+       protocol::OpenRequest{"DtspZaRadid", "SELECT * FROM NM_DESDO WHERE COD_EMPR = 1", {}}},
+      {token,
+       protocol::OpenRequest{
+           "DtspZaRadid", "SELECT MAX(FEC_PROC) AS M, COUNT(*) FROM NM_DESDO", {}}},
+      {token, protocol::OpenRequest{"DtsPEmpleado",
+                                    "",
+                                    {{"P_COD_EMPR", protocol::FieldType::SmallInt, 1},
+                                     {"P_COD_EMPL", protocol::FieldType::Float, 0.0}}}},
+      {token, protocol::OpenRequest{"DtspZaRadid", "SELECT NADA FROM NINGUNA", {}}},
+      {token, protocol::OpenRequest{"DtsPNoExiste", "", {}}},
+      {"ficha-falsa", protocol::OpenRequest{"DtspZaRadid", "SELECT 1", {}}}};
+  for (const protocol::Request& request : requests) {
+    const QByteArray typed = protocol::EncodeResponse(server_->Handle(request));
+    EXPECT_EQ(server_->Handle(protocol::EncodeRequest(request)), typed)
+        << std::get<protocol::OpenRequest>(request.body).commandText.toStdString();
+  }
+}
+
 // One server per file per process, created with its schema on first use.
 TEST(EmbeddedServer, OnePerPath) {
   testsupport::TempHome home;
