@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/rtl/DateTime.h"
+#include "protocol/OpenResponseReader.h"
 
 namespace protocol {
 
@@ -338,6 +339,53 @@ bool IsWireValue(const QVariant& value) {
   }
 }
 
+namespace {
+
+// Builds the rows of an open response as values.
+class RowSetBuilder : public ValueSink {
+ public:
+  explicit RowSetBuilder(RowSet& rows) : rows_(rows) {}
+  void Begin(const QList<Column>& columns, qint64 rows) override {
+    rows_.columns = columns;
+    rows_.rows.reserve(qsizetype(rows));
+  }
+  void BeginRow() override {
+    row_.clear();
+    row_.reserve(rows_.columns.size());
+  }
+  void Null(int) override { row_.append(QVariant::fromValue(nullptr)); }
+  void Int(int, qint64 value) override { row_.append(QVariant(value)); }
+  void Double(int, double value) override { row_.append(QVariant(value)); }
+  void Bool(int, bool value) override { row_.append(QVariant(value)); }
+  void DateTime(int, double days) override {
+    row_.append(QVariant::fromValue(rtl::TDateTime(days)));
+  }
+  void Text(int, const char* utf8, qsizetype size) override {
+    row_.append(QVariant(QString::fromUtf8(utf8, size)));
+  }
+  void Bytes(int, QByteArrayView value) override { row_.append(QVariant(value.toByteArray())); }
+  void EndRow() override { rows_.rows.append(std::move(row_)); }
+  void End() override {}
+
+ private:
+  RowSet& rows_;
+  QVariantList row_;
+};
+
+Response DecodeOpenResponse(const QByteArray& bytes) {
+  OpenResponse body;
+  RowSetBuilder builder(body.data);
+  const ResponseStatus status = ReadOpenResponse(bytes, builder);
+  Response response;
+  response.ok = status.ok;
+  response.errorClass = status.errorClass;
+  response.error = status.error;
+  response.body = std::move(body);
+  return response;
+}
+
+}  // namespace
+
 QByteArray EncodeRequest(const Request& request) {
   QByteArray out;
   Writer w(&out);
@@ -560,35 +608,9 @@ Response DecodeResponse(const QByteArray& bytes) {
       response.body = std::move(body);
       break;
     }
-    case kOpen: {
-      OpenResponse body;
-      const qsizetype columns = r.EnterArray();
-      body.data.columns.reserve(columns);
-      for (qsizetype i = 0; i < columns; ++i) {
-        if (r.EnterArray() != 3) Malformed("columna");
-        Column c;
-        c.name = r.String();
-        c.type = TypeFrom(r.Int());
-        c.size = int(r.Int());
-        r.LeaveArray();
-        body.data.columns.append(std::move(c));
-      }
-      r.LeaveArray();
-      const qint64 rows = r.Int();
-      const qsizetype values = r.EnterArray();
-      if (rows < 0 || (columns == 0 ? values != 0 : values != rows * columns))
-        Malformed("filas incompletas");
-      body.data.rows.reserve(rows);
-      for (qint64 i = 0; i < rows; ++i) {
-        QVariantList row;
-        row.reserve(columns);
-        for (qsizetype c = 0; c < columns; ++c) row.append(r.Value(1));
-        body.data.rows.append(std::move(row));
-      }
-      r.LeaveArray();
-      response.body = std::move(body);
-      break;
-    }
+    case kOpen:
+      // Open responses have one reader, the value-by-value one.
+      return DecodeOpenResponse(bytes);
     case kApply: {
       ApplyResponse body;
       body.applied = int(r.Int());

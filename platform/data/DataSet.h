@@ -21,12 +21,12 @@
 #include "platform/data/Field.h"
 #include "platform/data/FieldDefs.h"
 #include "platform/data/RecordTable.h"
+#include "platform/data/RowSink.h"
 #include "protocol/Messages.h"
 
 namespace data {
 
 class FilterExpression;
-class RowSink;
 class TDataSource;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields, dsFilter };

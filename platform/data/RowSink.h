@@ -1,31 +1,11 @@
 #pragma once
-// Receives a result as it is read: the columns, then the rows value by value, so that a
-// decoder can fill a dataset's compact storage without building rows of QVariants.
+// What the datasets load their rows through: the wire's value-by-value sink, so that a
+// response, a direct query or an in-memory fill all reach the compact storage alike.
 
-#include <QByteArrayView>
-#include <QList>
-#include <QtGlobal>
-
-#include "protocol/Messages.h"
+#include "protocol/ValueSink.h"
 
 namespace data {
 
-class RowSink {
- public:
-  virtual ~RowSink() = default;
-  // The result's columns; `rows` is the row count when known (-1 otherwise).
-  virtual void Begin(const QList<protocol::Column>& columns, qint64 rows) = 0;
-  virtual void BeginRow() = 0;
-  // One value of column `col` of the current row, by its wire kind.
-  virtual void Null(int col) = 0;
-  virtual void Int(int col, qint64 value) = 0;
-  virtual void Double(int col, double value) = 0;
-  virtual void Bool(int col, bool value) = 0;
-  virtual void DateTime(int col, double days) = 0;
-  virtual void Text(int col, const char* utf8, qsizetype size) = 0;
-  virtual void Bytes(int col, QByteArrayView value) = 0;
-  virtual void EndRow() = 0;
-  virtual void End() = 0;
-};
+using RowSink = protocol::ValueSink;
 
 }  // namespace data

@@ -1,10 +1,10 @@
 #include "platform/data/SDCOMConnection.h"
 
 #include "platform/data/DataErrors.h"
-#include "platform/data/ResponseStream.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 #include "protocol/Codec.h"
+#include "protocol/OpenResponseReader.h"
 
 namespace data {
 namespace {
@@ -126,9 +126,9 @@ QVariant SDCOMConnection::Call(const QString& method, QVariantList& args) {
 
 void SDCOMConnection::FetchRows(const protocol::OpenRequest& request, RowSink& sink) {
   const QByteArray bytes = Send(protocol::Request{token_, request});
-  ResponseStatus status;
+  protocol::ResponseStatus status;
   try {
-    status = ReadOpenResponse(bytes, sink);
+    status = protocol::ReadOpenResponse(bytes, sink);
   } catch (const protocol::DecodeError& e) {
     throw rtl::EDatabaseError(Msg(msg::kBadResponse).arg(e.message()));
   }

@@ -18,12 +18,11 @@
 #include <functional>
 #include <memory>
 
+#include "platform/data/RowSink.h"
 #include "platform/data/Transport.h"
 #include "protocol/Messages.h"
 
 namespace data {
-
-class RowSink;
 
 class SDCOMConnection : public QObject {
   Q_OBJECT

@@ -1,4 +1,4 @@
-#include "platform/data/ResponseStream.h"
+#include "protocol/OpenResponseReader.h"
 
 #include <QtEndian>
 #include <cmath>
@@ -8,13 +8,13 @@
 
 #include "protocol/Codec.h"
 
-namespace data {
+namespace protocol {
 namespace {
 
 constexpr qint64 kOpenKind = 2;
 
 [[noreturn]] void Malformed(const char* what) {
-  throw protocol::DecodeError(QStringLiteral("Mensaje mal formado: %1").arg(QLatin1String(what)));
+  throw DecodeError(QStringLiteral("Mensaje mal formado: %1").arg(QLatin1String(what)));
 }
 
 // A small CBOR (RFC 8949) reader over the bytes themselves: a result of a million values
@@ -51,7 +51,7 @@ class Reader {
     return QString::fromUtf8(buf_.data(), qsizetype(buf_.size()));
   }
 
-  void Value(RowSink& sink, int col) {
+  void Value(ValueSink& sink, int col) {
     Need(1);
     const uchar b = *p_;
     switch (b >> 5) {
@@ -65,7 +65,7 @@ class Reader {
         Text();
         return sink.Text(col, buf_.data(), qsizetype(buf_.size()));
       case 6: {
-        if (Head(6) != protocol::kDateTimeTag) Malformed("etiqueta desconocida");
+        if (Head(6) != kDateTimeTag) Malformed("etiqueta desconocida");
         Need(1);
         if ((*p_ >> 5) != 7 || (*p_ & 31) < 25 || (*p_ & 31) > 27)
           Malformed("etiqueta desconocida");
@@ -191,14 +191,13 @@ class Reader {
 
 }  // namespace
 
-ResponseStatus ReadOpenResponse(const QByteArray& bytes, RowSink& sink) {
+ResponseStatus ReadOpenResponse(const QByteArray& bytes, ValueSink& sink) {
   Reader r(bytes);
   const qint64 n = r.EnterArray();
   if (n < 5) Malformed("cabecera incompleta");
   const qint64 version = r.Int();
-  if (version != protocol::kVersion)
-    throw protocol::DecodeError(
-        QStringLiteral("Versión de protocolo no soportada: %1").arg(version));
+  if (version != kVersion)
+    throw DecodeError(QStringLiteral("Versión de protocolo no soportada: %1").arg(version));
   ResponseStatus status;
   status.ok = r.Bool();
   status.errorClass = r.String();
@@ -206,15 +205,15 @@ ResponseStatus ReadOpenResponse(const QByteArray& bytes, RowSink& sink) {
   const qint64 kind = r.Int();
   if (!status.ok) return status;
   if (kind != kOpenKind || n != 8) Malformed("se esperaba una respuesta de apertura");
-  QList<protocol::Column> columns;
+  QList<Column> columns;
   const qint64 count = r.EnterArray();
   for (qint64 i = 0; i < count; ++i) {
     if (r.EnterArray() != 3) Malformed("columna");
-    protocol::Column c;
+    Column c;
     c.name = r.String();
     const qint64 type = r.Int();
-    if (type < 0 || type > int(protocol::FieldType::Graphic)) Malformed("tipo de campo");
-    c.type = protocol::FieldType(type);
+    if (type < 0 || type > int(FieldType::Graphic)) Malformed("tipo de campo");
+    c.type = FieldType(type);
     c.size = int(r.Int());
     columns.append(std::move(c));
   }
@@ -233,4 +232,4 @@ ResponseStatus ReadOpenResponse(const QByteArray& bytes, RowSink& sink) {
   return status;
 }
 
-}  // namespace data
+}  // namespace protocol

@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "platform/data/ResponseStream.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variants.h"
 #include "protocol/Codec.h"
+#include "protocol/OpenResponseReader.h"
 
 namespace {
 
-using namespace data;
+using namespace protocol;
 
 // Writes what it is fed, as text, so a test can compare it with the codec's own reading.
-struct TextSink : RowSink {
+struct TextSink : ValueSink {
   QList<protocol::Column> columns;
   QStringList rows;
   QStringList row;
