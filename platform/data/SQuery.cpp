@@ -50,35 +50,11 @@ protocol::Column FromDeclaredType(const QString& name, const QString& declared) 
   return protocol::Column{name, type, size};
 }
 
-// The type of a column from a value (an untyped expression column).
-protocol::FieldType FromValue(const QVariant& v) {
+// The wire type of a column or value of Qt type `id` (a QSqlField's, or for an untyped
+// expression column its first value's).
+protocol::FieldType FromMetaType(int id) {
   using W = protocol::FieldType;
-  switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-      return W::Integer;
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-      return W::LargeInt;
-    case QMetaType::Double:
-      return W::Float;
-    case QMetaType::Bool:
-      return W::Boolean;
-    case QMetaType::QByteArray:
-      return W::Blob;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-    case QMetaType::QTime:
-      return W::DateTime;
-    default:
-      return W::String;
-  }
-}
-
-protocol::FieldType FromMetaType(const QSqlField& f) {
-  using W = protocol::FieldType;
-  switch (f.metaType().id()) {
+  switch (id) {
     case QMetaType::Short:
       return W::SmallInt;
     case QMetaType::Int:
@@ -185,12 +161,12 @@ void SQuery::InternalOpen() {
   QList<protocol::Column> columns;
   for (int i = 0; i < record.count(); ++i) {
     const QString name = record.fieldName(i).toUpper();
-    protocol::Column c{name, FromMetaType(record.field(i)), 0};
+    protocol::Column c{name, FromMetaType(record.field(i).metaType().id()), 0};
     if (stmt) {
       const char* declared = sqlite3_column_decltype(stmt, i);
       c = declared ? FromDeclaredType(name, QString::fromUtf8(declared))
                    : protocol::Column{name,
-                                      any ? FromValue(q.value(i)) : protocol::FieldType::String, 0};
+                                      any ? FromMetaType(q.value(i).typeId()) : protocol::FieldType::String, 0};
       if (c.type == protocol::FieldType::Unknown) c.type = protocol::FieldType::String;
     } else if (c.type == protocol::FieldType::String && record.field(i).length() > 0) {
       c.size = record.field(i).length();
