@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <atomic>
 
 #include "platform/rtl/Exceptions.h"
 #include "protocol/Codec.h"
@@ -14,6 +15,7 @@
 #include "server/Login.h"
 #include "server/Providers.h"
 #include "server/RemoteMethods.h"
+#include "server/Rights.h"
 #include "server/SchemaMigrations.h"
 #include "server/Sessions.h"
 #include "server/SqlDialect.h"
@@ -45,18 +47,14 @@ class AppServerImpl {
         dialect_(CreateDialect(options_.database)),
         pool_(*dialect_),
         sessions_(std::max(1, options_.sessionIdleMinutes)) {
-    Executor executor(pool_.Connection(), *dialect_);
-    MigrateSchema(executor);
-    if (options_.demoData && !HasCompanies(executor)) {
-      DemoOptions demo;
-      demo.password = options_.demoPassword;
-      demoUsers_ = FillDemoData(executor, demo);
-    }
+    dialect_->SetShortDateFormat(options_.shortDateFormat);
+    Prepare();
   }
 
   protocol::Response Handle(const protocol::Request& request) {
     try {
       Executor executor(pool_.Connection(), *dialect_);
+      ScopeRequest(executor, request.token);
       return std::visit([&](const auto& body) { return Answer(executor, request.token, body); },
                         request.body);
     } catch (...) {
@@ -69,6 +67,7 @@ class AppServerImpl {
   QByteArray HandleEncoded(const QString& token, const protocol::OpenRequest& body) {
     try {
       Executor executor(pool_.Connection(), *dialect_);
+      ScopeRequest(executor, token);
       const std::optional<Session> session = sessions_.Find(token);
       if (!session) return protocol::EncodeResponse(Refused());
       const ProviderDef* provider = FindProvider(body.provider);
@@ -89,6 +88,49 @@ class AppServerImpl {
   const std::vector<DemoUser>& DemoUsers() const { return demoUsers_; }
 
  private:
+  // Brings the schema up to date and fills the demo data, through the owner's address when
+  // there is one (the owner then lets the server's role read and write rows).
+  void Prepare() {
+    if (options_.ownerDatabase.isEmpty() || options_.ownerDatabase == options_.database) {
+      Executor executor(pool_.Connection(), *dialect_);
+      MigrateSchema(executor);
+      FillDemo(executor);
+      return;
+    }
+    std::unique_ptr<SqlDialect> owner = CreateDialect(options_.ownerDatabase);
+    owner->SetShortDateFormat(options_.shortDateFormat);
+    static std::atomic<int> next{0};
+    const QString name = QStringLiteral("zentia-owner-%1").arg(next++);
+    {
+      Executor executor(owner->Open(name), *owner);
+      MigrateSchema(executor);
+      for (const QString& statement : owner->GrantRows(dialect_->Role())) executor.Exec(statement);
+      FillDemo(executor);
+      executor.Database().close();
+    }
+    QSqlDatabase::removeDatabase(name);
+  }
+
+  void FillDemo(Executor& executor) {
+    if (!options_.demoData || HasCompanies(executor)) return;
+    DemoOptions demo;
+    demo.password = options_.demoPassword;
+    demoUsers_ = FillDemoData(executor, demo);
+  }
+
+  // Limits the rows of company tables the request may reach to the session's companies
+  // (and company 0, shared by all); none without a session.
+  void ScopeRequest(Executor& executor, const QString& token) {
+    QList<int> companies;
+    if (!token.isEmpty()) {
+      if (const std::optional<Session> session = sessions_.Find(token)) {
+        companies = {0, session->company};
+        if (session->loginCompany != session->company) companies.append(session->loginCompany);
+      }
+    }
+    dialect_->ScopeCompanies(executor.Database(), companies);
+  }
+
   static bool HasCompanies(Executor& executor) {
     const protocol::RowSet rows = executor.Select(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE"));
     return !rows.rows.isEmpty() && rows.rows[0][0].toLongLong() > 0;
@@ -110,10 +152,20 @@ class AppServerImpl {
 
   protocol::Response Answer(Executor& executor, const QString& token,
                             const protocol::ApplyRequest& body) {
-    if (!sessions_.Find(token)) return Refused();
+    const std::optional<Session> session = sessions_.Find(token);
+    if (!session) return Refused();
     const ProviderDef* provider = FindProvider(body.provider);
     if (!provider) return UnknownProvider(body.provider);
-    return Success(ApplyDelta(executor, ApplyTable(*provider, body.table), body));
+    const TableDef& table = ApplyTable(*provider, body.table);
+    if (const std::optional<WriteRefusal> refusal = CheckWrite(
+            session->user, session->rights, session->tables, session->companies, table, body)) {
+      protocol::ApplyResponse response;
+      response.applied = 0;
+      response.errorRow = refusal->row;
+      response.error = refusal->reason;
+      return Success(response);
+    }
+    return Success(ApplyDelta(executor, table, body));
   }
 
   protocol::Response Answer(Executor& executor, const QString& token,

@@ -1,5 +1,6 @@
 #include "server/Login.h"
 
+#include <QMutex>
 #include <QThread>
 
 #include "platform/rtl/DateTime.h"
@@ -7,6 +8,7 @@
 #include "server/CommaText.h"
 #include "server/Executor.h"
 #include "server/Passwords.h"
+#include "server/Rights.h"
 
 namespace server {
 
@@ -29,7 +31,32 @@ protocol::LoginResponse Failed(const QString& message) {
   return response;
 }
 
+QMutex sleeperMutex;
+LoginSleeper& Sleeper() {
+  static LoginSleeper sleeper;
+  return sleeper;
+}
+
+void Wait(int milliseconds) {
+  if (milliseconds <= 0) return;
+  LoginSleeper sleeper;
+  {
+    QMutexLocker lock(&sleeperMutex);
+    sleeper = Sleeper();
+  }
+  if (sleeper) {
+    sleeper(milliseconds);
+  } else {
+    QThread::msleep(ulong(milliseconds));
+  }
+}
+
 }  // namespace
+
+void SetLoginSleeper(LoginSleeper sleeper) {
+  QMutexLocker lock(&sleeperMutex);
+  Sleeper() = std::move(sleeper);
+}
 
 QString RightsText(int company, const QString& userType, const QString& letters) {
   QString stored = letters.left(9).toUpper();
@@ -70,6 +97,7 @@ protocol::LoginResponse Login(Executor& executor, const ServerOptions& options,
   const QString password = Text(in[2]);
   const int company = in[4].toInt();
   const QString program = Text(in[5]).trimmed();
+  Wait(sessions.LoginDelay(user));
 
   const protocol::RowSet found = executor.Select(
       QStringLiteral("SELECT COD_USUA, CLA_USUA, TIP_USUA, IND_BLOQ, MEN_BLOQ FROM GN_USUAR"
@@ -77,12 +105,15 @@ protocol::LoginResponse Login(Executor& executor, const ServerOptions& options,
       {user});
   if (user.isEmpty() || found.rows.size() != 1) {
     VerifyNothing(password);
+    sessions.LoginFailed(user);
     return Failed(QString::fromUtf8(kLoginFailedMessage));
   }
   const QVariantList& row = found.rows[0];
   if (!VerifyPassword(Text(row[1]), password)) {
+    sessions.LoginFailed(user);
     return Failed(QString::fromUtf8(kLoginFailedMessage));
   }
+  sessions.LoginSucceeded(user);
   const QString code = Text(row[0]).trimmed();
   const QString userType = Text(row[2]).trimmed().toUpper();
   const bool blocked = Yes(row[3]);
@@ -103,6 +134,7 @@ protocol::LoginResponse Login(Executor& executor, const ServerOptions& options,
     codes.append(QString::number(c[0].toLongLong()));
     captions.append(Text(c[1]).trimmed());
   }
+  const QString stored = StoredRights(executor, code, program);
   const int threads = options.threadCount > 0 ? options.threadCount : QThread::idealThreadCount();
 
   protocol::LoginResponse response;
@@ -119,7 +151,7 @@ protocol::LoginResponse Login(Executor& executor, const ServerOptions& options,
       ToCommaText(captions),
       QStringLiteral(ZENTIA_SERVER_VERSION),
       rtl::FormatDateTime(options.shortDateFormat, rtl::Now()),
-      RightsText(company, userType, StoredRights(executor, code, program)),
+      RightsText(company, userType, stored),
       qint64(options.sessionIdleMinutes),
       options.shortDateFormat,
       qint64(std::max(1, threads)),
@@ -133,6 +165,9 @@ protocol::LoginResponse Login(Executor& executor, const ServerOptions& options,
   session.company = numbers.contains(company) ? company : 0;
   session.loginCompany = session.company;
   session.program = program;
+  session.rights = DecodeRights(userType, stored);
+  session.tables = LoadProgramTables(executor, program);
+  session.companies = UserCompanies(executor, code);
   response.token = sessions.Open(session);
   return response;
 }

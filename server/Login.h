@@ -3,6 +3,7 @@
 // needs (engine, companies, rights, settings) with a session token.
 
 #include <QString>
+#include <functional>
 
 #include "protocol/Messages.h"
 #include "server/ServerOptions.h"
@@ -21,9 +22,16 @@ extern const char* const kLoginFailedMessage;
 // update by record, group update general, group delete by record, group delete general).
 QString RightsText(int company, const QString& userType, const QString& letters);
 
-// Answers a login request. Result 1 with kLoginFailedMessage for a wrong user or password;
-// a blocked user gets the values (3 its message, 4 true) and no token; otherwise the
-// session is opened and its token returned.
+// How a slowed-down login waits: `milliseconds` before the password is checked.
+using LoginSleeper = std::function<void(int milliseconds)>;
+// Installs the waiting of slowed-down logins for the whole process; null restores the
+// real sleep. Tests install one that only records the waits.
+void SetLoginSleeper(LoginSleeper sleeper);
+
+// Answers a login request. Repeated failures for one user slow its next logins down
+// (SessionStore::LoginDelay); a success forgets them. Result 1 with kLoginFailedMessage for a wrong
+// user or password; a blocked user gets the values (3 its message, 4 true) and no token; otherwise
+// the session is opened and its token returned.
 protocol::LoginResponse Login(Executor& executor, const ServerOptions& options,
                               SessionStore& sessions, const protocol::LoginRequest& request);
 

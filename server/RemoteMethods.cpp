@@ -8,6 +8,8 @@
 #include "server/CommaText.h"
 #include "server/Executor.h"
 #include "server/Login.h"
+#include "server/Rights.h"
+#include "server/SqlText.h"
 
 namespace server {
 
@@ -59,7 +61,43 @@ CallResponse AsignaEmpresa(Executor& executor, SessionStore& sessions, const QSt
   return Answer(QVariant(), request.args);
 }
 
-CallResponse EjecutarSQL(Executor& executor, const CallRequest& request) {
+// Why the session may not run `statement`, or empty when it may: one DELETE, UPDATE or
+// INSERT on a table the program maintains (with the matching right) or logs to.
+QString RefusalOf(const Session& session, const QString& statement) {
+  if (HasSecondStatement(statement)) {
+    return QStringLiteral(
+        "Solo se admite una sentencia por solicitud; la segunda sentencia después de \";\" no "
+        "se ejecuta.");
+  }
+  const StatementTarget target = ParseStatementTarget(WithoutFinalSemicolon(statement));
+  if (target.verb.isEmpty()) {
+    return QStringLiteral("Solo se permiten sentencias DELETE, UPDATE o INSERT.");
+  }
+  if (target.table.isEmpty()) {
+    return QStringLiteral("No se pudo determinar la tabla de la sentencia.");
+  }
+  if (session.tables.Maintains(target.table)) {
+    const Rights& r = session.rights;
+    if (target.verb == QLatin1String("DELETE") && !r.GroupDelete()) {
+      return QStringLiteral("El usuario %1 no tiene permiso para borrar en grupo en %2.")
+          .arg(session.user, target.table);
+    }
+    if (target.verb == QLatin1String("UPDATE") && !r.GroupUpdate()) {
+      return QStringLiteral("El usuario %1 no tiene permiso para actualizar en grupo en %2.")
+          .arg(session.user, target.table);
+    }
+    if (target.verb == QLatin1String("INSERT") && !r.insert) {
+      return QStringLiteral("El usuario %1 no tiene permiso para insertar en %2.")
+          .arg(session.user, target.table);
+    }
+    return {};
+  }
+  if (session.tables.LogsTo(target.table)) return {};
+  return QStringLiteral("El programa %1 no puede modificar la tabla %2.")
+      .arg(session.program, target.table);
+}
+
+CallResponse EjecutarSQL(Executor& executor, const Session& session, const CallRequest& request) {
   QVariantList args = request.args;
   if (args.isEmpty() || !IsList(args[0])) BadArguments(request.method);
   while (args.size() < 3) args.append(QVariant());
@@ -74,6 +112,9 @@ CallResponse EjecutarSQL(Executor& executor, const CallRequest& request) {
   }
   const QString statement = input[0].toString();
   const QVariantList values = input.mid(1);
+  if (const QString refusal = RefusalOf(session, statement); !refusal.isEmpty()) {
+    return fail(refusal);
+  }
   try {
     Transaction transaction(executor);
     std::optional<ClientGuard> guard(std::in_place, executor);
@@ -215,7 +256,7 @@ CallResponse CallMethod(Executor& executor, SessionStore& sessions, const QStrin
   if (Named(m, "BuscarFechaServidor")) {
     return Answer(QVariant::fromValue(rtl::Now()), request.args);
   }
-  if (Named(m, "EjecutarSQL")) return EjecutarSQL(executor, request);
+  if (Named(m, "EjecutarSQL")) return EjecutarSQL(executor, session, request);
   if (Named(m, "DiviPol")) return DiviPol(executor, request);
   if (Named(m, "BuscarPathProgramaArreglo")) {
     return BuscarPathProgramaArreglo(executor, session, request);

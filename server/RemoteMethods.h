@@ -5,9 +5,11 @@
 //   ActualizarSalidas(program)                 ends the session
 //   BuscarFechaServidor()                      the server's date-time
 //   EjecutarSQL([statement, values...], data, error)
-//       one statement in a transaction, values bound to its parameters in order of first
-//       appearance; result 0, or 1 with the engine's text in `error`; `data` receives the
-//       rows changed, or the rows read (arrays of values) for a statement that reads
+//       one DELETE, UPDATE or INSERT in a transaction, values bound to its parameters in
+//       order of first appearance; result 0 with the rows changed in `data`, or 1 with the
+//       reason in `error`: the engine's text, or a refusal (not one statement, not such a
+//       write, a table the session's program neither maintains nor logs to, a missing group
+//       delete, group update or insert right on its maintained table)
 //   DiviPol(codes, names, error)
 //       country, department, municipality and locality codes (as many as given) to their
 //       names: "NO EXISTE" for an unknown code, empty for a 0 below the country;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include "protocol/FieldType.h"
 
@@ -36,11 +37,13 @@ struct IndexDef {
 };
 
 struct MigrationStep {
-  enum class Kind { CreateTable, AddColumn, CreateIndex };
+  enum class Kind { CreateTable, AddColumn, CreateIndex, InsertRows };
   Kind kind = Kind::CreateTable;
-  TableDef table;    // CreateTable; for AddColumn only its name
-  ColumnDef column;  // AddColumn
-  IndexDef index;    // CreateIndex
+  TableDef table;             // CreateTable; for AddColumn and InsertRows only its name
+  ColumnDef column;           // AddColumn
+  IndexDef index;             // CreateIndex
+  QStringList insertColumns;  // InsertRows: the columns given
+  QList<QVariantList> rows;   // InsertRows: one value per column each
 };
 
 struct Migration {

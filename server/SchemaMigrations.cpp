@@ -61,6 +61,19 @@ int MigrateSchema(Executor& executor) {
         case MigrationStep::Kind::CreateIndex:
           executor.Exec(dialect.CreateIndex(step.index));
           break;
+        case MigrationStep::Kind::InsertRows: {
+          QStringList names, markers;
+          for (const QString& column : step.insertColumns) {
+            names.append(dialect.Quote(column));
+            markers.append(QStringLiteral("?"));
+          }
+          const QString statement =
+              QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(dialect.Quote(step.table.name), names.join(QStringLiteral(", ")),
+                       markers.join(QStringLiteral(", ")));
+          for (const QVariantList& row : step.rows) executor.Exec(statement, row);
+          break;
+        }
       }
     }
     executor.Exec(

@@ -228,10 +228,34 @@ Migration Version1() {
   return m;
 }
 
+// Version 2: the tables each program maintains ("M") and logs to ("L"), which bound what
+// its sessions may write.
+Migration Version2() {
+  Migration m;
+  m.version = 2;
+  m.description = QStringLiteral("Tablas mantenidas y de log de cada programa");
+  MigrationStep rows;
+  rows.kind = MigrationStep::Kind::InsertRows;
+  rows.table.name = QStringLiteral("GN_PTABL");
+  rows.insertColumns = {QStringLiteral("COD_PROG"), QStringLiteral("NOM_TABL"),
+                        QStringLiteral("TIP_TABL")};
+  const QString program = QStringLiteral("ZZaRadid");
+  rows.rows.append(QVariantList{program, QStringLiteral("NM_DESDO"), QStringLiteral("M")});
+  for (const char* log : {"GN_LOGBO", "GN_DLOGE", "GN_LOGPR", "GN_RGPRO", "GN_DLOGF", "GN_CORMT"})
+    rows.rows.append(QVariantList{program, QString::fromLatin1(log), QStringLiteral("L")});
+  m.steps = {
+      Table("GN_PTABL", "Tablas de cada programa: TIP_TABL 'M' mantenida, 'L' de log",
+            {Char("COD_PROG", 8, true), VarChar("NOM_TABL", 30, true), Char("TIP_TABL", 1, true)},
+            {"COD_PROG", "NOM_TABL"}, false),
+      rows,
+  };
+  return m;
+}
+
 }  // namespace
 
 const QList<Migration>& Migrations() {
-  static const QList<Migration> migrations = {Version1()};
+  static const QList<Migration> migrations = {Version1(), Version2()};
   return migrations;
 }
 
@@ -260,6 +284,7 @@ const Catalog& Catalog::Current() {
             }
             break;
           case MigrationStep::Kind::CreateIndex:
+          case MigrationStep::Kind::InsertRows:
             break;
         }
       }

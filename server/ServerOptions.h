@@ -7,8 +7,12 @@
 namespace server {
 
 struct ServerOptions {
-  // "sqlite:PATH" (the file is created when missing); "postgresql://..." later.
+  // "sqlite:PATH" (the file is created when missing) or
+  // "postgresql://user[:password]@[host][:port]/dbname?host=/socket/dir".
   QString database;
+  // The address the migrations run through, as the tables' owner, who then lets the role
+  // of `database` read and write rows; empty: `database` itself.
+  QString ownerDatabase;
   // Fill the demo data when the database has no company yet.
   bool demoData = false;
   // Password of the demo users; empty takes ZENTIA_DEMO_PASSWORD or the built-in default.

@@ -8,6 +8,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
+#include "server/PostgresDialect.h"
 #include "server/SqliteDialect.h"
 
 namespace server {
@@ -156,6 +157,10 @@ std::unique_ptr<SqlDialect> CreateDialect(const QString& database) {
       throw rtl::EDatabaseError(QStringLiteral("Falta la ruta del archivo de la base de datos."));
     }
     return std::make_unique<SqliteDialect>(path);
+  }
+  if (database.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+      database.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive)) {
+    return std::make_unique<PostgresDialect>(database);
   }
   throw rtl::EDatabaseError(
       QStringLiteral("Motor de base de datos no soportado: %1").arg(database.section(u':', 0, 0)));

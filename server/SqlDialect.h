@@ -64,13 +64,26 @@ class SqlDialect {
   virtual void Commit(QSqlDatabase& db) const = 0;
   virtual void Rollback(QSqlDatabase& db) const = 0;
 
+  // The role the connections log in as; empty when the engine has no roles.
+  virtual QString Role() const { return {}; }
+  // Statements, run by the tables' owner after the migrations, that let `role` read and
+  // write rows (and nothing else); none when the engine has no roles.
+  virtual QStringList GrantRows(const QString& role) const { return {}; }
+  // Reads typed dates in the order of `shortDateFormat` ("dd/mm/yyyy") on connections
+  // opened from now on; engines that store dates as text ignore it.
+  virtual void SetShortDateFormat(const QString& shortDateFormat) {}
+
+  // Limits what statements on `db` reach of the company tables to the rows of `companies`
+  // until the next call; engines without row policies ignore it.
+  virtual void ScopeCompanies(QSqlDatabase& db, const QList<int>& companies) const {}
+
   // While on, statements prepared on `db` may not change the schema, attach files,
   // control transactions or reach the stored password hashes.
   virtual void SetClientGuard(QSqlDatabase& db, bool on) const = 0;
 };
 
-// The dialect of `database` ("sqlite:PATH"); rtl::EDatabaseError for an engine this
-// server does not serve.
+// The dialect of `database` ("sqlite:PATH", "postgresql://user@/dbname?host=/dir");
+// rtl::EDatabaseError for an engine this server does not serve.
 std::unique_ptr<SqlDialect> CreateDialect(const QString& database);
 
 // The engine's error text of a failed query or connection, for messages.

@@ -15,6 +15,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Variants.h"
+#include "server/BindValues.h"
 #include "server/IsoDateTime.h"
 
 namespace server {
@@ -23,7 +24,6 @@ namespace {
 
 using protocol::FieldType;
 
-const int kDateTimeId = QMetaType::fromType<rtl::TDateTime>().id();
 
 sqlite3* ConnectionHandle(const QSqlDatabase& db) {
   const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
@@ -101,124 +101,9 @@ int ClientAuthorizer(void*, int action, const char* a, const char* b, const char
   }
 }
 
-void Exec(QSqlDatabase& db, const QString& statement) {
-  QSqlQuery query(db);
-  if (!query.exec(statement)) {
-    throw rtl::EDatabaseError(
-        QStringLiteral("Error de la base de datos: %1").arg(EngineError(query.lastError())));
-  }
-}
-
-[[noreturn]] void NotA(const QVariant& value, const char* what) {
-  throw rtl::EConvertError(QStringLiteral("'%1' no es %2")
-                               .arg(rtl::VarToStrDef(value, QString()), QString::fromUtf8(what)));
-}
-
-bool IsDate(const QVariant& v) { return v.typeId() == kDateTimeId; }
-
-QVariant IntegerValue(const QVariant& value, qint64 low, qint64 high) {
-  qint64 n = 0;
-  switch (value.typeId()) {
-    case QMetaType::Bool:
-      n = value.toBool() ? 1 : 0;
-      break;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      n = value.toLongLong();
-      break;
-    case QMetaType::Double:
-    case QMetaType::Float: {
-      const double d = value.toDouble();
-      if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > 9.2e18) {
-        NotA(value, "un valor entero válido");
-      }
-      n = qint64(d);
-      break;
-    }
-    case QMetaType::QString: {
-      const QString text = value.toString().trimmed();
-      if (text.isEmpty()) return QVariant();
-      bool ok = false;
-      n = text.toLongLong(&ok);
-      if (!ok) NotA(value, "un valor entero válido");
-      break;
-    }
-    default:
-      NotA(value, "un valor entero válido");
-  }
-  if (n < low || n > high) NotA(value, "un valor entero dentro del rango de la columna");
-  return n;
-}
-
-QVariant FloatValue(const QVariant& value) {
-  switch (value.typeId()) {
-    case QMetaType::Bool:
-      return value.toBool() ? 1.0 : 0.0;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return value.toDouble();
-    case QMetaType::QString: {
-      QString text = value.toString().trimmed();
-      if (text.isEmpty()) return QVariant();
-      bool ok = false;
-      const double d = text.replace(u',', u'.').toDouble(&ok);
-      if (!ok) NotA(value, "un valor de punto flotante válido");
-      return d;
-    }
-    default:
-      if (IsDate(value)) return value.value<rtl::TDateTime>().Days();
-      NotA(value, "un valor de punto flotante válido");
-  }
-}
-
 QVariant DateValue(const QVariant& value) {
-  if (IsDate(value)) return EncodeIsoDateTime(value.value<rtl::TDateTime>());
-  switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return EncodeIsoDateTime(value.toDouble());
-    case QMetaType::QString: {
-      const QString text = value.toString().trimmed();
-      if (text.isEmpty()) return QVariant();
-      rtl::TDateTime date;
-      if (DecodeIsoDateTime(text, date)) return EncodeIsoDateTime(date);
-      if (rtl::TryStrToDateTime(text, date, rtl::TFormatSettings())) return EncodeIsoDateTime(date);
-      NotA(value, "una fecha y hora válida");
-    }
-    default:
-      NotA(value, "una fecha y hora válida");
-  }
-}
-
-QVariant TextValue(const QVariant& value) {
-  if (IsDate(value)) return EncodeIsoDateTime(value.value<rtl::TDateTime>());
-  switch (value.typeId()) {
-    case QMetaType::QString:
-      return value;
-    case QMetaType::QByteArray:
-      return QString::fromUtf8(value.toByteArray());
-    case QMetaType::Bool:
-      return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-      return QString::number(value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return QString::number(value.toDouble(), 'g', 17);
-    default:
-      NotA(value, "un texto válido");
-  }
+  rtl::TDateTime date;
+  return DateTimeOf(value, date) ? QVariant(EncodeIsoDateTime(date)) : QVariant();
 }
 
 // Reads a date stored as ISO text (or, by hand, as the server's short date, or a day count).
@@ -449,8 +334,8 @@ QSqlDatabase SqliteDialect::Open(const QString& connectionName) const {
   if (!handle) throw rtl::EDatabaseError(QStringLiteral("Conexión SQLite sin manejador."));
   sqlite3_create_function_v2(handle, "CHR", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Chr,
                              nullptr, nullptr, nullptr);
-  Exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-  Exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+  ExecOrFail(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+  ExecOrFail(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
   return db;
 }
 
@@ -628,8 +513,10 @@ std::unique_ptr<SqlStatement> SqliteDialect::Prepare(QSqlDatabase& db, const QSt
   return std::make_unique<SqliteStatement>(db, *this, text);
 }
 
-void SqliteDialect::Begin(QSqlDatabase& db) const { Exec(db, QStringLiteral("BEGIN IMMEDIATE")); }
-void SqliteDialect::Commit(QSqlDatabase& db) const { Exec(db, QStringLiteral("COMMIT")); }
+void SqliteDialect::Begin(QSqlDatabase& db) const {
+  ExecOrFail(db, QStringLiteral("BEGIN IMMEDIATE"));
+}
+void SqliteDialect::Commit(QSqlDatabase& db) const { ExecOrFail(db, QStringLiteral("COMMIT")); }
 
 void SqliteDialect::Rollback(QSqlDatabase& db) const {
   QSqlQuery query(db);

@@ -11,6 +11,7 @@ declare -A allowed=(
   [platform/win]="platform/win platform/rtl"
   [protocol]="protocol platform/rtl"
   [server]="server protocol platform/rtl"
+  [appserver]="appserver server protocol platform/rtl"
   [platform/data]="platform/data protocol platform/rtl platform/win server"
   [platform/kit]="platform/kit platform/data platform/rtl platform/win protocol"
   [platform/report]="platform/report platform/data platform/rtl platform/win protocol"

@@ -38,7 +38,6 @@ inline const char* const kFilterError = "Error en la expresión del filtro: %1";
 inline const char* const kMustApply = "Debe aplicar los cambios antes de refrescar los datos";
 inline const char* const kInvalidPacket = "Paquete de datos XML no válido: %1";
 inline const char* const kNoStatement = "No hay una sentencia SQL para ejecutar";
-inline const char* const kNetworkUnavailable = "Conexión de red no disponible todavía: %1";
 inline const char* const kMissingServer = "Falta el nombre o el identificador del servidor";
 inline const char* const kNotConnected = "La conexión con el servidor no está abierta";
 inline const char* const kBadResponse = "Respuesta no válida del servidor: %1";

@@ -1,6 +1,7 @@
 #include "platform/data/SDCOMConnection.h"
 
 #include "platform/data/DataErrors.h"
+#include "platform/data/NetworkTransport.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 #include "protocol/Codec.h"
@@ -27,7 +28,7 @@ void SDCOMConnection::SetConnected(bool connected) {
 std::shared_ptr<Transport> SDCOMConnection::ChooseTransport(const QString& computer) const {
   if (presetTransport_) return presetTransport_;
   if (computer.trimmed().isEmpty()) return EmbeddedTransport::Local();
-  throw rtl::EDatabaseError(Msg(msg::kNetworkUnavailable).arg(computer.trimmed()));
+  return std::make_shared<NetworkTransport>(computer);
 }
 
 void SDCOMConnection::Open() {

@@ -6,8 +6,8 @@
 // connection is the newer server's gateway, and its Set_Appserver(protocol, computer)
 // call picks the transport; otherwise it is the classic server named by ClassID/ProgID on
 // ComputerName. Either way an empty computer means the embedded server in this process
-// (<ZENTIA_HOME>/zdblocal/zentia.db); a named computer needs the network transport, which
-// is not available yet ("Conexión de red no disponible todavía: <computer>").
+// (<ZENTIA_HOME>/zdblocal/zentia.db); a named computer ("host:port", "https://host:port")
+// is reached over HTTP through NetworkTransport.
 //
 // ProgramLogin keeps the session token the server issues; every later request carries it.
 // A failed request raises rtl::EDatabaseError with the server's message.

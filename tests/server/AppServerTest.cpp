@@ -58,8 +58,7 @@ TEST_F(ServerTest, ServesManyThreadsAtOnce) {
             token,
             protocol::CallRequest{
                 "EjecutarSQL",
-                {QVariantList{"UPDATE GN_DDIGI SET VAL_VARI = :V WHERE COD_VARI = 'CUOTAS_MAXIMAS'",
-                              QString::number(t * 100 + i)},
+                {QVariantList{"UPDATE NM_DESDO SET NUM_CUOT = :V WHERE COD_EMPR = 2", t * 100 + i},
                  QVariant(), QString()}}});
         if (r.ok &&
             std::get<protocol::OpenResponse>(r.body).data.rows[0][0].toLongLong() == expected &&

@@ -125,26 +125,19 @@ INSTANTIATE_TEST_SUITE_P(
                 nullptr,
                 {},
                 "arreglo"},
-        SqlCase{"drop_table", {"DROP TABLE NM_DESDO"}, 1, nullptr, {}, "not authorized"},
+        SqlCase{"drop_table",
+                {"DROP TABLE NM_DESDO"},
+                1,
+                nullptr,
+                {},
+                "Solo se permiten sentencias DELETE, UPDATE o INSERT"},
         SqlCase{"new_user",
                 {"INSERT INTO GN_USUAR (COD_USUA) VALUES ('INTRUSO')"},
                 1,
                 "SELECT COUNT(*) FROM GN_USUAR",
                 qint64(4),
-                "not authorized"},
+                "no puede modificar la tabla GN_USUAR"},
         SqlCase{"no_statement", {}, 1, nullptr, {}, "No se recibió la sentencia"}));
-
-// A statement that reads hands its rows back in the data argument.
-TEST_F(ServerTest, ExecuteSqlReturnsRowsOfAQuery) {
-  const protocol::CallResponse r = Called(
-      Call(Token(), "EjecutarSQL",
-           {QVariantList{"SELECT COD_EMPR, COUNT(*) FROM NM_DESDO GROUP BY COD_EMPR ORDER BY 1"},
-            QVariant(), QString()}));
-  ASSERT_EQ(r.result.toInt(), 0);
-  const QVariantList rows = r.args[1].toList();
-  ASSERT_EQ(rows.size(), 3);
-  EXPECT_EQ(rows[0].toList()[0], qint64(1));
-}
 
 struct DiviCase {
   const char* name;

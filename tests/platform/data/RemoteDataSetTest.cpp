@@ -171,14 +171,17 @@ TEST_P(Transports, AreChosenByIdentifiersAndComputer) {
   }
 }
 
+// Nothing listens on port 1 of this machine.
+const char* const kRefused =
+    "No fue posible comunicarse con el servidor de aplicaciones 127.0.0.1:1: la conexión fue "
+    "rechazada o el servidor no está en marcha";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Transports,
     ::testing::Values(TransportCase{"ClassicLocal", false, "", nullptr},
-                      TransportCase{"ClassicRemote", false, "nomina01:8443",
-                                    "Conexión de red no disponible todavía: nomina01:8443"},
+                      TransportCase{"ClassicRemote", false, "127.0.0.1:1", kRefused},
                       TransportCase{"GatewayLocal", true, "", nullptr},
-                      TransportCase{"GatewayRemote", true, "nomina01",
-                                    "Conexión de red no disponible todavía: nomina01"}),
+                      TransportCase{"GatewayRemote", true, "127.0.0.1:1", kRefused}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RemoteDataSet, PersistentFieldsBindToTheProvidersColumns) {

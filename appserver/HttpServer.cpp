@@ -1,0 +1,219 @@
+#include "appserver/HttpServer.h"
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+#include "appserver/RequestSummary.h"
+#include "platform/rtl/Exceptions.h"
+#include "protocol/Codec.h"
+#include "protocol/Messages.h"
+#include "server/AppServer.h"
+
+namespace appserver {
+namespace {
+
+const char* const kPath = "/zentia";
+const char* const kCborType = "application/cbor";
+
+// The body of one request as it arrives, kept between the handler's calls.
+struct Upload {
+  QByteArray body;
+  bool tooLarge = false;
+  QElapsedTimer timer;
+};
+
+}  // namespace
+
+class HttpServerImpl {
+ public:
+  HttpServerImpl(server::AppServer& server, HttpOptions options)
+      : server_(server), options_(std::move(options)) {}
+
+  void Start();
+  void Stop();
+  quint16 Port() const { return port_; }
+
+ private:
+  static MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url,
+                              const char* method, const char* version, const char* uploadData,
+                              size_t* uploadSize, void** reqCls);
+  static void OnCompleted(void* cls, MHD_Connection* connection, void** reqCls,
+                          MHD_RequestTerminationCode code);
+
+  MHD_Result Answer(MHD_Connection* connection, const char* url, const char* method,
+                    const char* uploadData, size_t* uploadSize, Upload* upload);
+  static MHD_Result Reply(MHD_Connection* connection, unsigned status, const QByteArray& body,
+                          const char* type);
+  void Log(const QString& line) const {
+    if (options_.log) options_.log(line);
+  }
+
+  server::AppServer& server_;
+  HttpOptions options_;
+  MHD_Daemon* daemon_ = nullptr;
+  quint16 port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  int inFlight_ = 0;
+};
+
+void HttpServerImpl::Start() {
+  if (daemon_) return;
+  sockaddr_storage storage{};
+  const QByteArray address = options_.address.toLatin1();
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ITC | MHD_USE_POLL;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+  if (inet_pton(AF_INET, address.constData(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(options_.port);
+  } else if (inet_pton(AF_INET6, address.constData(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(options_.port);
+    flags |= MHD_USE_IPv6;
+  } else {
+    throw rtl::EDatabaseError(
+        QStringLiteral("Dirección de escucha no válida: %1").arg(options_.address));
+  }
+  const bool tls = !options_.tlsCertPem.isEmpty() && !options_.tlsKeyPem.isEmpty();
+  if (tls) flags |= MHD_USE_TLS;
+  const int threads =
+      options_.threads > 0 ? options_.threads : qMax(1, QThread::idealThreadCount());
+
+  std::vector<MHD_OptionItem> items{
+      {MHD_OPTION_SOCK_ADDR, 0, &storage},
+      {MHD_OPTION_THREAD_POOL_SIZE, threads, nullptr},
+      {MHD_OPTION_CONNECTION_LIMIT, options_.connectionLimit, nullptr},
+      {MHD_OPTION_CONNECTION_TIMEOUT, options_.connectionTimeoutSeconds, nullptr},
+      {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&HttpServerImpl::OnCompleted), this},
+  };
+  // The PEM texts stay in options_ for the daemon's life.
+  if (tls) {
+    items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, options_.tlsCertPem.data()});
+    items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, options_.tlsKeyPem.data()});
+  }
+  items.push_back({MHD_OPTION_END, 0, nullptr});
+  daemon_ = MHD_start_daemon(flags, options_.port, nullptr, nullptr, &HttpServerImpl::OnRequest,
+                             this, MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
+  if (!daemon_)
+    throw rtl::EDatabaseError(
+        QStringLiteral("No se pudo escuchar en %1:%2%3")
+            .arg(options_.address)
+            .arg(options_.port)
+            .arg(tls ? QStringLiteral(" (revise el certificado y la clave)") : QString()));
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
+  port_ = info ? info->port : options_.port;
+}
+
+void HttpServerImpl::Stop() {
+  if (!daemon_) return;
+  const MHD_socket listening = MHD_quiesce_daemon(daemon_);
+  if (listening != MHD_INVALID_SOCKET) ::close(listening);
+  {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return inFlight_ == 0; });
+  }
+  MHD_stop_daemon(daemon_);
+  daemon_ = nullptr;
+}
+
+MHD_Result HttpServerImpl::OnRequest(void* cls, MHD_Connection* connection, const char* url,
+                                     const char* method, const char*, const char* uploadData,
+                                     size_t* uploadSize, void** reqCls) {
+  auto* self = static_cast<HttpServerImpl*>(cls);
+  if (*reqCls == nullptr) {
+    // The headers arrived: from here on the request counts as in flight.
+    auto* upload = new Upload;
+    upload->timer.start();
+    *reqCls = upload;
+    std::lock_guard lock(self->mutex_);
+    ++self->inFlight_;
+    return MHD_YES;
+  }
+  return self->Answer(connection, url, method, uploadData, uploadSize,
+                      static_cast<Upload*>(*reqCls));
+}
+
+void HttpServerImpl::OnCompleted(void* cls, MHD_Connection*, void** reqCls,
+                                 MHD_RequestTerminationCode) {
+  auto* self = static_cast<HttpServerImpl*>(cls);
+  auto* upload = static_cast<Upload*>(*reqCls);
+  if (!upload) return;
+  delete upload;
+  *reqCls = nullptr;
+  std::lock_guard lock(self->mutex_);
+  if (--self->inFlight_ == 0) self->idle_.notify_all();
+}
+
+MHD_Result HttpServerImpl::Answer(MHD_Connection* connection, const char* url, const char* method,
+                                  const char* uploadData, size_t* uploadSize, Upload* upload) {
+  const bool wrongPath = std::strcmp(url, kPath) != 0;
+  const bool wrongMethod = std::strcmp(method, MHD_HTTP_METHOD_POST) != 0;
+  if (wrongPath || wrongMethod) {
+    // The answer waits for the end of the body, which is read and dropped.
+    if (*uploadSize != 0) {
+      *uploadSize = 0;
+      return MHD_YES;
+    }
+    const unsigned status = wrongPath ? MHD_HTTP_NOT_FOUND : MHD_HTTP_METHOD_NOT_ALLOWED;
+    Log(QStringLiteral("%1 %2 -> %3")
+            .arg(QString::fromLatin1(method), QString::fromUtf8(url).left(200))
+            .arg(status));
+    return Reply(connection, status, wrongPath ? "No encontrado\n" : "Use POST\n",
+                 "text/plain; charset=utf-8");
+  }
+  if (*uploadSize != 0) {
+    // Past the limit the rest of the body is read and dropped.
+    if (!upload->tooLarge && upload->body.size() + *uploadSize > kMaxRequestBytes) {
+      upload->tooLarge = true;
+      upload->body = QByteArray();
+    }
+    if (!upload->tooLarge) upload->body.append(uploadData, qsizetype(*uploadSize));
+    *uploadSize = 0;
+    return MHD_YES;
+  }
+  if (upload->tooLarge) {
+    Log(QStringLiteral("POST %1 -> 413 (más de %2 bytes)").arg(kPath).arg(kMaxRequestBytes));
+    const QByteArray failure = protocol::EncodeResponse(
+        protocol::Response::Failure(QStringLiteral("EDatabaseError"),
+                                    QStringLiteral("La solicitud supera el tamaño máximo de %1 MiB")
+                                        .arg(kMaxRequestBytes / (1024 * 1024))));
+    return Reply(connection, MHD_HTTP_CONTENT_TOO_LARGE, failure, kCborType);
+  }
+  const QString what = DescribeRequest(upload->body);
+  const QByteArray response = server_.Handle(upload->body);
+  Log(QStringLiteral("%1 %2 ms %3")
+          .arg(what)
+          .arg(upload->timer.elapsed())
+          .arg(DescribeResponse(response)));
+  return Reply(connection, MHD_HTTP_OK, response, kCborType);
+}
+
+MHD_Result HttpServerImpl::Reply(MHD_Connection* connection, unsigned status,
+                                 const QByteArray& body, const char* type) {
+  MHD_Response* response = MHD_create_response_from_buffer(
+      size_t(body.size()), const_cast<char*>(body.constData()), MHD_RESPMEM_MUST_COPY);
+  if (!response) return MHD_NO;
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
+  const MHD_Result queued = MHD_queue_response(connection, status, response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+HttpServer::HttpServer(server::AppServer& server, HttpOptions options)
+    : impl_(std::make_unique<HttpServerImpl>(server, std::move(options))) {}
+HttpServer::~HttpServer() { Stop(); }
+void HttpServer::Start() { impl_->Start(); }
+quint16 HttpServer::Port() const { return impl_->Port(); }
+void HttpServer::Stop() { impl_->Stop(); }
+
+}  // namespace appserver

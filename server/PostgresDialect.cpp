@@ -1,0 +1,603 @@
+#include "server/PostgresDialect.h"
+
+#include <QDateTime>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QTimeZone>
+#include <QUrl>
+#include <QUrlQuery>
+#include <cmath>
+#include <limits>
+
+#include "platform/rtl/DateConversions.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Variants.h"
+#include "server/BindValues.h"
+#include "server/IsoDateTime.h"
+#include "server/SqlText.h"
+
+namespace server {
+
+namespace {
+
+using protocol::FieldType;
+
+
+// The engine's type codes QtSql reports for result columns.
+enum PgType {
+  kBool = 16,
+  kBytea = 17,
+  kInt8 = 20,
+  kInt2 = 21,
+  kInt4 = 23,
+  kText = 25,
+  kFloat4 = 700,
+  kFloat8 = 701,
+  kBpchar = 1042,
+  kVarchar = 1043,
+  kDate = 1082,
+  kTime = 1083,
+  kTimestamp = 1114,
+  kTimestampTz = 1184,
+  kNumeric = 1700,
+};
+
+// Connections whose client guard is on, by connection name.
+QMutex guardMutex;
+QSet<QString> guarded;
+
+bool Guarded(const QSqlDatabase& db) {
+  QMutexLocker lock(&guardMutex);
+  return guarded.contains(db.connectionName());
+}
+
+QVariant Timestamp(rtl::TDateTime date) {
+  QDateTime time = rtl::ToQDateTime(date);
+  time.setTimeZone(QTimeZone::utc());
+  return time;
+}
+
+QVariant DateValue(const QVariant& value) {
+  rtl::TDateTime date;
+  return DateTimeOf(value, date) ? Timestamp(date) : QVariant(QMetaType::fromType<QDateTime>());
+}
+
+// A value bound by its own kind.
+QVariant Untyped(const QVariant& value) {
+  if (IsDate(value)) return Timestamp(value.value<rtl::TDateTime>());
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+      return value.toLongLong();
+    case QMetaType::Float:
+      return value.toDouble();
+    default:
+      return value;
+  }
+}
+
+// Words that name things a client statement may not reach: the stored password hashes,
+// the migration record, other files or connections, and the session's settings.
+const QRegularExpression& ForbiddenWords() {
+  static const QRegularExpression re(
+      QStringLiteral("\\b(CLA_USUA|SCHEMA_VERSION|PG_[A-Z_]*|LO_[A-Z_]*|DBLINK[A-Z_]*|"
+                     "SET_CONFIG|CURRENT_SETTING|COPY|INFORMATION_SCHEMA|PG_CATALOG)\\b"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+// `statement` with its quoted texts and comments blanked, so words inside them are not
+// taken for names.
+QString WithoutLiterals(const QString& statement) {
+  QString out;
+  out.reserve(statement.size());
+  for (qsizetype i = 0; i < statement.size(); ++i) {
+    const QChar c = statement[i];
+    if (c == u'\'') {
+      out += u' ';
+      for (++i; i < statement.size(); ++i) {
+        if (statement[i] == u'\'') {
+          if (i + 1 < statement.size() && statement[i + 1] == u'\'') {
+            ++i;
+            continue;
+          }
+          break;
+        }
+      }
+      out += u' ';
+    } else if (c == u'-' && i + 1 < statement.size() && statement[i + 1] == u'-') {
+      while (i < statement.size() && statement[i] != u'\n') ++i;
+      out += u' ';
+    } else if (c == u'/' && i + 1 < statement.size() && statement[i + 1] == u'*') {
+      const qsizetype end = statement.indexOf(QLatin1String("*/"), i + 2);
+      i = end < 0 ? statement.size() : end + 1;
+      out += u' ';
+    } else if (c == u'$') {
+      // Dollar quoting could hide a second statement or a name: refused as a whole.
+      out += QStringLiteral(" PG_DOLLAR ");
+    } else if (c == u'"') {
+      out += u' ';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// A statement through QtSql: prepared on the engine when it takes values; run as it is
+// otherwise, since the engine prepares only statements that read or write rows.
+class PgStatement : public SqlStatement {
+ public:
+  PgStatement(QSqlDatabase& db, const PostgresDialect& dialect, const QString& text, bool guarded)
+      : query_(db), dialect_(dialect), text_(text), guarded_(guarded) {
+    query_.setForwardOnly(true);
+    prepared_ = WithoutLiterals(text).contains(u'?');
+    if (prepared_ && !query_.prepare(text)) Fail();
+  }
+  void Bind(int index, const QVariant& value, FieldType type) override {
+    if (!prepared_) {
+      throw rtl::EDatabaseError(
+          QStringLiteral("La sentencia no tiene el parámetro número %1.").arg(index + 1));
+    }
+    query_.bindValue(index, dialect_.BindValue(value, type));
+  }
+  void Execute() override {
+    if (!(prepared_ ? query_.exec() : query_.exec(text_))) Fail();
+    if (guarded_) CheckClientColumns();
+  }
+  int Affected() const override { return query_.numRowsAffected(); }
+  bool ReadOnly() const override { return FirstKeyword(text_) == QLatin1String("SELECT"); }
+  QList<protocol::Column> Columns() const override { return dialect_.Columns(query_); }
+  bool Next(QVariantList& row, const QList<FieldType>& kinds) override {
+    if (!query_.isActive() || !query_.isSelect() || !query_.next()) {
+      if (query_.lastError().isValid()) Fail();
+      return false;
+    }
+    row.clear();
+    row.reserve(kinds.size());
+    for (int i = 0; i < kinds.size(); ++i)
+      row.append(dialect_.ReadValue(query_.value(i), kinds[i]));
+    return true;
+  }
+
+ private:
+  [[noreturn]] void Fail() const {
+    throw rtl::EDatabaseError(
+        QStringLiteral("Error de la base de datos: %1").arg(EngineError(query_.lastError())));
+  }
+  // A client's result may not carry the password hashes ("SELECT *") nor whole rows
+  // (records, json), which would carry them too.
+  void CheckClientColumns() {
+    const QSqlRecord record = query_.record();
+    for (int i = 0; i < record.count(); ++i) {
+      const QSqlField field = record.field(i);
+      const int type = field.typeID();
+      const bool plain = type == kBool || type == kBytea || type == kInt8 || type == kInt2 ||
+                         type == kInt4 || type == kText || type == kFloat4 || type == kFloat8 ||
+                         type == kBpchar || type == kVarchar || type == kDate || type == kTime ||
+                         type == kTimestamp || type == kTimestampTz || type == kNumeric;
+      if (field.name().compare(QLatin1String("CLA_USUA"), Qt::CaseInsensitive) == 0 || !plain) {
+        query_.finish();
+        throw rtl::EDatabaseError(
+            QStringLiteral("Error de la base de datos: No se permite leer la columna %1.")
+                .arg(field.name()));
+      }
+    }
+  }
+
+  QSqlQuery query_;
+  const PostgresDialect& dialect_;
+  QString text_;
+  bool guarded_ = false;
+  bool prepared_ = false;
+};
+
+}  // namespace
+
+PostgresDialect::PostgresDialect(const QString& url) {
+  const QUrl address(url, QUrl::StrictMode);
+  const QString scheme = address.scheme().toLower();
+  if (!address.isValid() ||
+      (scheme != QLatin1String("postgresql") && scheme != QLatin1String("postgres"))) {
+    throw rtl::EDatabaseError(
+        QStringLiteral("Dirección de PostgreSQL no válida: %1").arg(address.scheme()));
+  }
+  host_ = address.host();
+  port_ = address.port(-1);
+  user_ = address.userName();
+  password_ = address.password();
+  database_ = address.path().mid(1);
+  QStringList options;
+  const QUrlQuery query(address);
+  for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+    const QString name = key.toLower();
+    if (name == QLatin1String("host")) {
+      host_ = value;
+    } else if (name == QLatin1String("port")) {
+      port_ = value.toInt();
+    } else if (name == QLatin1String("user")) {
+      user_ = value;
+    } else if (name == QLatin1String("password")) {
+      password_ = value;
+    } else if (name == QLatin1String("dbname")) {
+      database_ = value;
+    } else if (name == QLatin1String("sslmode") || name == QLatin1String("connect_timeout") ||
+               name == QLatin1String("application_name")) {
+      static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+      if (!plain.match(value).hasMatch()) {
+        throw rtl::EDatabaseError(
+            QStringLiteral("Valor no válido en la dirección de PostgreSQL: %1").arg(key));
+      }
+      options.append(name + u'=' + value);
+    } else {
+      throw rtl::EDatabaseError(
+          QStringLiteral("Parámetro desconocido en la dirección de PostgreSQL: %1").arg(key));
+    }
+  }
+  options_ = options.join(u';');
+  if (password_.isEmpty()) password_ = qEnvironmentVariable("PGPASSWORD");
+  if (database_.isEmpty()) {
+    throw rtl::EDatabaseError(QStringLiteral("Falta el nombre de la base de datos PostgreSQL."));
+  }
+}
+
+QString PostgresDialect::EngineCode() const { return QStringLiteral("PG"); }
+QString PostgresDialect::DatabaseName() const { return database_; }
+QString PostgresDialect::ServerName() const {
+  return host_.isEmpty() || host_.startsWith(u'/') ? QStringLiteral("localhost") : host_;
+}
+
+QString PostgresDialect::DateStyleFor(const QString& shortDateFormat) {
+  const QString f = shortDateFormat.toLower();
+  const qsizetype d = f.indexOf(u'd'), m = f.indexOf(u'm'), y = f.indexOf(u'y');
+  if (y >= 0 && y < m && m < d) return QStringLiteral("ISO, YMD");
+  if (m >= 0 && m < d) return QStringLiteral("ISO, MDY");
+  return QStringLiteral("ISO, DMY");
+}
+
+void PostgresDialect::SetShortDateFormat(const QString& shortDateFormat) {
+  dateStyle_ = DateStyleFor(shortDateFormat);
+}
+
+QString PostgresDialect::Role() const {
+  return user_.isEmpty() ? qEnvironmentVariable("PGUSER", qEnvironmentVariable("USER")) : user_;
+}
+
+QStringList PostgresDialect::GrantRows(const QString& role) const {
+  if (role.isEmpty() || role == Role()) return {};
+  const QString who = Quote(role);
+  return {
+      QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(who),
+      QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1")
+          .arg(who),
+      QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1")
+          .arg(who),
+      // The migration record stays the owner's to write.
+      QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2")
+          .arg(Quote(QStringLiteral("SCHEMA_VERSION")), who),
+  };
+}
+
+QSqlDatabase PostgresDialect::Open(const QString& connectionName) const {
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+  if (!db.isValid()) {
+    QSqlDatabase::removeDatabase(connectionName);
+    throw rtl::EDatabaseError(QStringLiteral("El controlador de PostgreSQL no está instalado."));
+  }
+  if (!host_.isEmpty()) db.setHostName(host_);
+  if (port_ > 0) db.setPort(port_);
+  if (!user_.isEmpty()) db.setUserName(user_);
+  if (!password_.isEmpty()) db.setPassword(password_);
+  db.setDatabaseName(database_);
+  if (!options_.isEmpty()) db.setConnectOptions(options_);
+  db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+  if (!db.open()) {
+    const QString why = EngineError(db.lastError());
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+    throw rtl::EDatabaseError(
+        QStringLiteral("No fue posible abrir la base de datos %1: %2").arg(database_, why));
+  }
+  ExecOrFail(db, QStringLiteral("SET DateStyle TO '%1'").arg(dateStyle_));
+  ExecOrFail(db, QStringLiteral("SET TimeZone TO 'UTC'"));
+  ExecOrFail(db, QStringLiteral("SET client_min_messages TO warning"));
+  return db;
+}
+
+QString PostgresDialect::TypeName(const ColumnDef& column) {
+  switch (column.type) {
+    case FieldType::SmallInt:
+      return QStringLiteral("smallint");
+    case FieldType::Integer:
+      return column.generated ? QStringLiteral("serial") : QStringLiteral("integer");
+    case FieldType::LargeInt:
+      return column.generated ? QStringLiteral("bigserial") : QStringLiteral("bigint");
+    case FieldType::Float:
+      return QStringLiteral("double precision");
+    case FieldType::FixedChar:
+      return QStringLiteral("char(%1)").arg(std::max(1, column.size));
+    case FieldType::String:
+      return column.size > 0 ? QStringLiteral("varchar(%1)").arg(column.size)
+                             : QStringLiteral("varchar");
+    case FieldType::Memo:
+      return QStringLiteral("text");
+    case FieldType::DateTime:
+      return QStringLiteral("timestamp");
+    case FieldType::Boolean:
+      return QStringLiteral("boolean");
+    case FieldType::Blob:
+    case FieldType::Graphic:
+    case FieldType::Unknown:
+      return QStringLiteral("bytea");
+  }
+  return QStringLiteral("bytea");
+}
+
+QString PostgresDialect::Quote(const QString& name) const {
+  return SqlDialect::Quote(name.toLower());
+}
+
+QStringList PostgresDialect::CreateTable(const TableDef& table) const {
+  QStringList parts;
+  for (const ColumnDef& column : table.columns) {
+    QString part = Quote(column.name) + u' ' + TypeName(column);
+    if (column.notNull) part += QStringLiteral(" NOT NULL");
+    parts.append(part);
+  }
+  if (!table.key.isEmpty()) {
+    QStringList key;
+    for (const QString& column : table.key) key.append(Quote(column));
+    parts.append(QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QStringLiteral(", "))));
+  }
+  QStringList statements = {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                                .arg(Quote(table.name), parts.join(QStringLiteral(", ")))};
+  if (CompanyTable(table)) {
+    const QString name = Quote(table.name);
+    const QString mine = QStringLiteral(
+        "cod_empr = ANY (CAST(string_to_array(NULLIF(current_setting('zentia.empresas', true), "
+        "''), "
+        "',') AS smallint[]))");
+    statements
+        << QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(name)
+        << QStringLiteral("ALTER TABLE %1 FORCE ROW LEVEL SECURITY").arg(name)
+        << QStringLiteral("DROP POLICY IF EXISTS empresas ON %1").arg(name)
+        << QStringLiteral("CREATE POLICY empresas ON %1 USING (%2) WITH CHECK (%2)").arg(name, mine)
+        // The owner (migrations, demo data) works on every company.
+        << QStringLiteral("DROP POLICY IF EXISTS propietario ON %1").arg(name)
+        << QStringLiteral(
+               "CREATE POLICY propietario ON %1 TO CURRENT_USER USING (true) "
+               "WITH CHECK (true)")
+               .arg(name);
+  }
+  return statements;
+}
+
+bool PostgresDialect::CompanyTable(const TableDef& table) {
+  static const QStringList shared = {QStringLiteral("GN_EMPRE"), QStringLiteral("GN_UEMPR"),
+                                     QStringLiteral("GN_ADJUN")};
+  return table.FindColumn(QStringLiteral("COD_EMPR")) &&
+         !shared.contains(table.name, Qt::CaseInsensitive);
+}
+
+void PostgresDialect::ScopeCompanies(QSqlDatabase& db, const QList<int>& companies) const {
+  QStringList list;
+  for (int company : companies) list.append(QString::number(company));
+  QSqlQuery query(db);
+  query.prepare(QStringLiteral("SELECT set_config('zentia.empresas', ?, false)"));
+  query.bindValue(0, list.join(u','));
+  if (!query.exec()) {
+    throw rtl::EDatabaseError(
+        QStringLiteral("Error de la base de datos: %1").arg(EngineError(query.lastError())));
+  }
+}
+
+QString PostgresDialect::AddColumn(const QString& table, const ColumnDef& column) const {
+  QString statement = QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2 %3")
+                          .arg(Quote(table), Quote(column.name), TypeName(column));
+  if (column.notNull) statement += QStringLiteral(" NOT NULL");
+  return statement;
+}
+
+QString PostgresDialect::GuardRefusal(const QString& statement) {
+  const QString keyword = FirstKeyword(statement);
+  static const QStringList allowed = {QStringLiteral("SELECT"), QStringLiteral("INSERT"),
+                                      QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+                                      QStringLiteral("WITH")};
+  if (!allowed.contains(keyword)) {
+    return QStringLiteral("No se permite la sentencia %1.").arg(keyword);
+  }
+  const QString bare = WithoutLiterals(statement);
+  const QRegularExpressionMatch match = ForbiddenWords().match(bare);
+  if (match.hasMatch()) {
+    return QStringLiteral("No se permite el uso de %1.").arg(match.captured(1).toUpper());
+  }
+  // SELECT ... INTO creates a table.
+  if (keyword == QLatin1String("SELECT") || keyword == QLatin1String("WITH")) {
+    static const QRegularExpression into(QStringLiteral("\\bINTO\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression write(QStringLiteral("\\b(INSERT|MERGE)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (into.match(bare).hasMatch() && !write.match(bare).hasMatch()) {
+      return QStringLiteral("No se permite SELECT INTO.");
+    }
+  }
+  // The users table may be read but never written, nor its hashes inserted.
+  static const QRegularExpression users(
+      QStringLiteral("^\\s*(INSERT\\s+INTO|UPDATE|DELETE(\\s+FROM)?)\\s+\"?GN_USUAR\\b"),
+      QRegularExpression::CaseInsensitiveOption);
+  if (users.match(bare).hasMatch() && keyword == QLatin1String("INSERT")) {
+    return QStringLiteral("No se permite agregar usuarios.");
+  }
+  return {};
+}
+
+std::unique_ptr<SqlStatement> PostgresDialect::Prepare(QSqlDatabase& db,
+                                                       const QString& text) const {
+  const bool guarded = Guarded(db);
+  if (guarded) {
+    const QString refusal = GuardRefusal(text);
+    if (!refusal.isEmpty()) {
+      throw rtl::EDatabaseError(QStringLiteral("Error de la base de datos: %1").arg(refusal));
+    }
+  }
+  return std::make_unique<PgStatement>(db, *this, text, guarded);
+}
+
+QVariant PostgresDialect::BindValue(const QVariant& value, FieldType type) const {
+  if (!value.isValid() || value.isNull()) return QVariant();
+  switch (type) {
+    case FieldType::SmallInt:
+      return IntegerValue(value, std::numeric_limits<qint16>::min(),
+                          std::numeric_limits<qint16>::max());
+    case FieldType::Integer:
+      return IntegerValue(value, std::numeric_limits<qint32>::min(),
+                          std::numeric_limits<qint32>::max());
+    case FieldType::LargeInt:
+      return IntegerValue(value, std::numeric_limits<qint64>::min(),
+                          std::numeric_limits<qint64>::max());
+    case FieldType::Float:
+      return FloatValue(value);
+    case FieldType::DateTime:
+      return DateValue(value);
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo:
+      return TextValue(value);
+    case FieldType::Boolean:
+      if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed().toLower();
+        if (text.isEmpty()) return QVariant(QMetaType::fromType<bool>());
+        return text == QLatin1String("1") || text == QLatin1String("true") ||
+               text == QLatin1String("t") || text == QLatin1String("s");
+      }
+      return value.toBool();
+    case FieldType::Blob:
+    case FieldType::Graphic:
+      return value.typeId() == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
+    case FieldType::Unknown:
+      return Untyped(value);
+  }
+  return Untyped(value);
+}
+
+QList<protocol::Column> PostgresDialect::Columns(const QSqlQuery& query) const {
+  QList<protocol::Column> columns = SqlDialect::Columns(query);
+  const QSqlRecord record = query.record();
+  for (int i = 0; i < record.count() && i < columns.size(); ++i) {
+    const QSqlField field = record.field(i);
+    protocol::Column& column = columns[i];
+    QString unique = column.name;
+    for (int n = 1; std::any_of(columns.cbegin(), columns.cbegin() + i,
+                                [&](const protocol::Column& c) { return c.name == unique; });
+         ++n) {
+      unique = QStringLiteral("%1_%2").arg(column.name).arg(n);
+    }
+    column.name = unique;
+    switch (field.typeID()) {
+      case kInt2:
+        column.type = FieldType::SmallInt;
+        break;
+      case kInt4:
+        column.type = FieldType::Integer;
+        break;
+      case kInt8:
+        column.type = FieldType::LargeInt;
+        break;
+      case kFloat4:
+      case kFloat8:
+      case kNumeric:
+        column.type = FieldType::Float;
+        break;
+      case kBpchar:
+        column.type = FieldType::FixedChar;
+        column.size = std::max(0, field.length());
+        break;
+      case kVarchar:
+        column.type = FieldType::String;
+        column.size = std::max(0, field.length());
+        break;
+      case kText:
+        // An expression's text (a literal, a concatenation) has no declared type.
+        column.type = FieldType::Unknown;
+        column.size = 0;
+        break;
+      case kDate:
+      case kTime:
+      case kTimestamp:
+      case kTimestampTz:
+        column.type = FieldType::DateTime;
+        break;
+      case kBool:
+        column.type = FieldType::Boolean;
+        break;
+      case kBytea:
+        column.type = FieldType::Blob;
+        break;
+      default:
+        break;
+    }
+  }
+  return columns;
+}
+
+QVariant PostgresDialect::ReadValue(const QVariant& raw, FieldType type) const {
+  if (!raw.isValid() || raw.isNull()) return rtl::Null();
+  if (raw.typeId() == QMetaType::QDateTime) {
+    const QDateTime time = raw.toDateTime();
+    // A timestamp without zone: its clock reading, whatever zone QtSql gave it.
+    return QVariant::fromValue(rtl::FromQDateTime(QDateTime(time.date(), time.time())));
+  }
+  switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+      if (raw.typeId() == QMetaType::Double) {
+        const double d = raw.toDouble();
+        if (d == std::trunc(d) && std::fabs(d) < 9e18) return qint64(d);
+        return d;
+      }
+      break;
+    case FieldType::Float:
+      if (raw.canConvert<double>() && raw.typeId() != QMetaType::QString) return raw.toDouble();
+      break;
+    default:
+      break;
+  }
+  return SqlDialect::ReadValue(raw, type);
+}
+
+void PostgresDialect::Begin(QSqlDatabase& db) const {
+  if (!db.transaction()) {
+    throw rtl::EDatabaseError(QStringLiteral("No fue posible iniciar la transacción: %1")
+                                  .arg(EngineError(db.lastError())));
+  }
+}
+
+void PostgresDialect::Commit(QSqlDatabase& db) const {
+  if (!db.commit()) {
+    const QString why = EngineError(db.lastError());
+    db.rollback();
+    throw rtl::EDatabaseError(
+        QStringLiteral("No fue posible confirmar la transacción: %1").arg(why));
+  }
+}
+
+void PostgresDialect::Rollback(QSqlDatabase& db) const { db.rollback(); }
+
+void PostgresDialect::SetClientGuard(QSqlDatabase& db, bool on) const {
+  QMutexLocker lock(&guardMutex);
+  if (on) {
+    guarded.insert(db.connectionName());
+  } else {
+    guarded.remove(db.connectionName());
+  }
+}
+
+}  // namespace server

@@ -1,0 +1,265 @@
+#include "server/Rights.h"
+
+#include "server/Executor.h"
+#include "server/Login.h"
+
+namespace server {
+
+Rights RightsFromLetters(const QString& nine) {
+  if (nine.size() != 9) return {};
+  bool on[9];
+  for (int i = 0; i < 9; ++i) {
+    const QChar c = nine[i].toUpper();
+    if (c != u'S' && c != u'N') return {};
+    on[i] = c == u'S';
+  }
+  Rights r;
+  r.edit = on[0];
+  r.insert = on[1];
+  r.remove = on[2];
+  r.query = on[3];
+  r.print = on[4];
+  r.groupUpdateRecord = on[5];
+  r.groupUpdateGeneral = on[6];
+  r.groupDeleteRecord = on[7];
+  r.groupDeleteGeneral = on[8];
+  return r;
+}
+
+Rights DecodeRights(const QString& userType, const QString& stored) {
+  // The rights text is the company digits, the type letter, then the nine letters.
+  return RightsFromLetters(RightsText(0, userType, stored).mid(1 + userType.size()));
+}
+
+bool ProgramTables::Maintains(const QString& table) const {
+  return maintained.contains(table.trimmed().toUpper());
+}
+
+bool ProgramTables::LogsTo(const QString& table) const {
+  return logs.contains(table.trimmed().toUpper());
+}
+
+ProgramTables LoadProgramTables(Executor& executor, const QString& program) {
+  const protocol::RowSet rows =
+      executor.Select(QStringLiteral("SELECT NOM_TABL, TIP_TABL FROM GN_PTABL"
+                                     " WHERE UPPER(RTRIM(COD_PROG)) = UPPER(RTRIM(?))"),
+                      {program});
+  ProgramTables tables;
+  for (const QVariantList& row : rows.rows) {
+    const QString name = row[0].toString().trimmed().toUpper();
+    const QString kind = row[1].toString().trimmed().toUpper();
+    if (kind == QLatin1String("M")) tables.maintained.append(name);
+    if (kind == QLatin1String("L")) tables.logs.append(name);
+  }
+  return tables;
+}
+
+QList<int> UserCompanies(Executor& executor, const QString& user) {
+  const protocol::RowSet rows = executor.Select(
+      QStringLiteral("SELECT COD_EMPR FROM GN_UEMPR WHERE UPPER(RTRIM(COD_USUA)) = UPPER(?)"),
+      {user.trimmed()});
+  QList<int> companies;
+  for (const QVariantList& row : rows.rows) companies.append(row[0].toInt());
+  return companies;
+}
+
+namespace {
+
+// Walks a statement head: blanks and comments skipped, words and quoted names read.
+class Head {
+ public:
+  explicit Head(const QString& text) : s_(text) {}
+
+  // The next bare word, upper-cased; empty when the next token is not one.
+  QString Word() {
+    Skip();
+    const int start = i_;
+    while (i_ < s_.size() && IsWordChar(s_[i_], i_ == start)) ++i_;
+    return s_.mid(start, i_ - start).toUpper();
+  }
+
+  // The next table name, bare or in double quotes, upper-cased; empty when there is none
+  // or it is qualified (a "." follows).
+  QString Name() {
+    Skip();
+    QString name;
+    if (i_ < s_.size() && s_[i_] == u'"') {
+      ++i_;
+      for (;;) {
+        if (i_ >= s_.size()) return {};
+        if (s_[i_] == u'"') {
+          if (i_ + 1 < s_.size() && s_[i_ + 1] == u'"') {
+            name += u'"';
+            i_ += 2;
+            continue;
+          }
+          ++i_;
+          break;
+        }
+        name += s_[i_++];
+      }
+    } else {
+      name = Word();
+    }
+    if (i_ < s_.size() && s_[i_] == u'.') return {};
+    return name.trimmed().toUpper();
+  }
+
+  // Whether the next token starts with `c` (blanks and comments skipped).
+  bool Next(QChar c) {
+    Skip();
+    return i_ < s_.size() && s_[i_] == c;
+  }
+  bool AtEnd() {
+    Skip();
+    return i_ >= s_.size();
+  }
+
+ private:
+  static bool IsWordChar(QChar c, bool first) {
+    return c == u'_' || (c.isLetter() && c.unicode() < 128) || (!first && c.isDigit()) ||
+           (!first && c == u'$');
+  }
+
+  void Skip() {
+    for (;;) {
+      while (i_ < s_.size() && s_[i_].isSpace()) ++i_;
+      if (s_.mid(i_, 2) == QLatin1String("--")) {
+        while (i_ < s_.size() && s_[i_] != u'\n') ++i_;
+      } else if (s_.mid(i_, 2) == QLatin1String("/*")) {
+        const int end = s_.indexOf(QLatin1String("*/"), i_ + 2);
+        i_ = end < 0 ? int(s_.size()) : end + 2;
+      } else {
+        return;
+      }
+    }
+  }
+
+  QString s_;
+  int i_ = 0;
+};
+
+}  // namespace
+
+StatementTarget ParseStatementTarget(const QString& statement) {
+  Head head(statement);
+  StatementTarget target;
+  const QString verb = head.Word();
+  if (verb == QLatin1String("DELETE")) {
+    target.verb = verb;
+    QString name = head.Name();
+    if (name == QLatin1String("FROM")) {
+      // "DELETE FROM t" unless FROM itself is the table ("DELETE FROM WHERE ...").
+      Head after = head;
+      const QString next = after.Name();
+      if (!next.isEmpty() && next != QLatin1String("WHERE")) {
+        name = next;
+        head = after;
+      }
+    }
+    const bool ends = head.AtEnd() || head.Next(u';');
+    Head rest = head;
+    if (!name.isEmpty() && (ends || rest.Word() == QLatin1String("WHERE"))) target.table = name;
+  } else if (verb == QLatin1String("UPDATE")) {
+    target.verb = verb;
+    const QString name = head.Name();
+    if (!name.isEmpty() && head.Word() == QLatin1String("SET")) target.table = name;
+  } else if (verb == QLatin1String("INSERT")) {
+    target.verb = verb;
+    if (head.Word() != QLatin1String("INTO")) return target;
+    const QString name = head.Name();
+    Head rest = head;
+    const QString next = rest.Word();
+    if (!name.isEmpty() && (head.Next(u'(') || next == QLatin1String("VALUES") ||
+                            next == QLatin1String("SELECT") || next == QLatin1String("DEFAULT"))) {
+      target.table = name;
+    }
+  }
+  return target;
+}
+
+namespace {
+
+bool IsNullValue(const QVariant& v) {
+  return !v.isValid() || v.typeId() == QMetaType::Nullptr || v.isNull();
+}
+
+bool IsDocumentTable(const QString& table) {
+  return table.compare(QLatin1String("GN_CWORD"), Qt::CaseInsensitive) == 0 ||
+         table.compare(QLatin1String("GN_DREPO"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+std::optional<WriteRefusal> CheckWrite(const QString& user, const Rights& rights,
+                                       const ProgramTables& tables, const QList<int>& companies,
+                                       const TableDef& table,
+                                       const protocol::ApplyRequest& request) {
+  using protocol::ChangeKind;
+  const bool maintained = tables.Maintains(table.name);
+  const bool document = IsDocumentTable(table.name);
+  const ColumnDef* companyColumn = table.FindColumn(QStringLiteral("COD_EMPR"));
+  int companyIndex = -1;
+  for (int i = 0; i < request.columns.size(); ++i) {
+    if (request.columns[i].name.trimmed().compare(QLatin1String("COD_EMPR"), Qt::CaseInsensitive) ==
+        0) {
+      companyIndex = i;
+    }
+  }
+  // Whether a row's company value is one the user may work in.
+  const auto companyAllowed = [&](const QVariantList& values) {
+    if (companyIndex < 0 || companyIndex >= values.size()) return false;
+    const QVariant& v = values[companyIndex];
+    if (!v.isValid()) return true;  // not sent: the other image carries it
+    if (IsNullValue(v)) return !companyColumn->notNull;
+    bool ok = false;
+    const int company = v.toInt(&ok);
+    return ok && companies.contains(company);
+  };
+  for (int r = 0; r < request.rows.size(); ++r) {
+    const protocol::DeltaRow& row = request.rows[r];
+    const int n = int(request.columns.size());
+    if ((row.kind != ChangeKind::Delete && row.current.size() != n) ||
+        (row.kind != ChangeKind::Insert && row.original.size() != n)) {
+      break;  // a malformed row: the apply refuses it before anything after it
+    }
+    if (maintained) {
+      const bool allowed = row.kind == ChangeKind::Insert   ? rights.insert
+                           : row.kind == ChangeKind::Modify ? rights.edit
+                                                            : rights.remove;
+      if (!allowed) {
+        const char* what = row.kind == ChangeKind::Insert   ? "insertar"
+                           : row.kind == ChangeKind::Modify ? "modificar"
+                                                            : "borrar";
+        return WriteRefusal{r, QStringLiteral("El usuario %1 no tiene permiso para %2 en %3.")
+                                   .arg(user, QLatin1String(what), table.name)};
+      }
+    }
+    if (document && !rights.print) {
+      return WriteRefusal{
+          r, QStringLiteral("El usuario %1 no tiene permiso de impresión para guardar en %2.")
+                 .arg(user, table.name)};
+    }
+    if (companyColumn) {
+      if (companyIndex < 0) {
+        return WriteRefusal{
+            r, QStringLiteral("Los registros de %1 deben indicar su empresa (COD_EMPR).")
+                   .arg(table.name)};
+      }
+      const bool current = row.kind == ChangeKind::Delete || companyAllowed(row.current);
+      const bool original = row.kind == ChangeKind::Insert || companyAllowed(row.original);
+      const bool sent = (row.kind != ChangeKind::Delete && companyIndex < row.current.size() &&
+                         row.current[companyIndex].isValid()) ||
+                        (row.kind != ChangeKind::Insert && companyIndex < row.original.size() &&
+                         row.original[companyIndex].isValid());
+      if (!current || !original || !sent) {
+        return WriteRefusal{
+            r, QStringLiteral("El usuario %1 no tiene acceso a la empresa del registro en %2.")
+                   .arg(user, table.name)};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace server

@@ -1,0 +1,242 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <memory>
+#include <string>
+
+#include "appserver/HttpServer.h"
+#include "protocol/Codec.h"
+#include "protocol/Messages.h"
+#include "tests/appserver/ServerProcess.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+const char* const kPassword = "clave-http-9f2c";
+
+// A plain HTTP/1.1 exchange over a socket, so a test controls every byte.
+class RawHttp {
+ public:
+  explicit RawHttp(quint16 port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  ~RawHttp() { ::close(fd_); }
+  bool Connected() const { return connected_; }
+  void Send(const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n =
+          ::send(fd_, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+      if (n <= 0) return;
+      done += n;
+    }
+  }
+  // Reads to the end of the connection; returns the status and the body.
+  std::pair<int, QByteArray> Receive() {
+    QByteArray all;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::recv(fd_, buffer, sizeof buffer, 0)) > 0) all.append(buffer, n);
+    const qsizetype split = all.indexOf("\r\n\r\n");
+    if (!all.startsWith("HTTP/1.1 ") || split < 0) return {0, all};
+    return {all.mid(9, 3).toInt(), all.mid(split + 4)};
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+QByteArray Head(const char* method, const char* path, qsizetype length) {
+  return QByteArray(method) + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+         "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
+}
+
+QByteArray LoginBody() {
+  protocol::LoginRequest login{{QString(), QString("JPEREZ"), QString(kPassword), QString("D"), 0,
+                                QString("ZZaRadid"), QString("127.0.0.1"), QString("DCOM")}};
+  return protocol::EncodeRequest(protocol::Request{QString(), login});
+}
+
+// The token of a successful login response, or empty.
+QString TokenOf(const QByteArray& body) {
+  try {
+    const protocol::Response r = protocol::DecodeResponse(body);
+    const auto* login = std::get_if<protocol::LoginResponse>(&r.body);
+    return r.ok && login && login->result != 1 ? login->token : QString();
+  } catch (const protocol::DecodeError&) {
+    return QString();
+  }
+}
+
+QString Login(quint16 port) {
+  RawHttp http(port);
+  const QByteArray body = LoginBody();
+  http.Send(Head("POST", "/zentia", body.size()) + body);
+  const auto [status, reply] = http.Receive();
+  return status == 200 ? TokenOf(reply) : QString();
+}
+
+class HttpFrontEnd : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    qputenv("ZENTIA_DEMO_PASSWORD", kPassword);
+    home_ = new testsupport::TempHome;
+    server_ = new testsupport::ServerProcess;
+    ASSERT_TRUE(server_->Start(home_->file("http.db")));
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete home_;
+    qunsetenv("ZENTIA_DEMO_PASSWORD");
+  }
+  static testsupport::TempHome* home_;
+  static testsupport::ServerProcess* server_;
+};
+testsupport::TempHome* HttpFrontEnd::home_ = nullptr;
+testsupport::ServerProcess* HttpFrontEnd::server_ = nullptr;
+
+enum class Body { None, Login, Malformed, Oversized };
+
+struct RequestCase {
+  const char* name;
+  const char* method;
+  const char* path;
+  Body body;
+  int status;
+  const char* failure;  // start of the failure response's message; null: no failure body
+};
+
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
+
+class Requests : public HttpFrontEnd, public ::testing::WithParamInterface<RequestCase> {};
+
+TEST_P(Requests, AreAnsweredAndTheServerKeepsServing) {
+  const RequestCase& t = GetParam();
+  QByteArray body;
+  if (t.body == Body::Login) body = LoginBody();
+  if (t.body == Body::Malformed) body = QByteArray("\xff\x00no es cbor", 12);
+  if (t.body == Body::Oversized) body = QByteArray(qsizetype(appserver::kMaxRequestBytes) + 1, 'x');
+  RawHttp http(server_->Port());
+  ASSERT_TRUE(http.Connected());
+  http.Send(Head(t.method, t.path, body.size()) + body);
+  const auto [status, reply] = http.Receive();
+  EXPECT_EQ(status, t.status);
+  if (t.failure) {
+    const protocol::Response r = protocol::DecodeResponse(reply);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.startsWith(QString::fromUtf8(t.failure))) << r.error.toStdString();
+  }
+  if (t.status == 200 && !t.failure) {
+    EXPECT_FALSE(TokenOf(reply).isEmpty());
+  }
+  EXPECT_FALSE(Login(server_->Port()).isEmpty()) << "still serving";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Requests,
+    ::testing::Values(RequestCase{"Login", "POST", "/zentia", Body::Login, 200, nullptr},
+                      RequestCase{"Malformed", "POST", "/zentia", Body::Malformed, 200,
+                                  "Solicitud mal formada"},
+                      RequestCase{"Oversized", "POST", "/zentia", Body::Oversized, 413,
+                                  "La solicitud supera el tamaño máximo de 64 MiB"},
+                      RequestCase{"GetEndpoint", "GET", "/zentia", Body::None, 405, nullptr},
+                      RequestCase{"PutEndpoint", "PUT", "/zentia", Body::Login, 405, nullptr},
+                      RequestCase{"OtherPath", "POST", "/otra", Body::Login, 404, nullptr},
+                      RequestCase{"PathPrefix", "POST", "/zentia/x", Body::Login, 404, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpFrontEnd, LogNamesTheRequestButNeverThePasswordOrToken) {
+  const QString token = Login(server_->Port());
+  ASSERT_FALSE(token.isEmpty());
+  QThread::msleep(100);
+  // What follows the start (which prints the demo users' password on purpose).
+  QByteArray log = server_->Log();
+  log = log.mid(log.indexOf("Escuchando en"));
+  EXPECT_TRUE(log.contains("login")) << log.toStdString();
+  EXPECT_TRUE(log.contains("ok resultado")) << log.toStdString();
+  EXPECT_FALSE(log.contains(kPassword));
+  EXPECT_FALSE(log.contains(token.toUtf8()));
+}
+
+struct CommandCase {
+  const char* name;
+  QStringList args;  // after --db sqlite:<file>
+  int exitCode;
+  const char* output;  // a line the program prints
+  bool createsDatabase;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
+class Command : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(Command, OptionsAreCheckedAndInitDbExits) {
+  const CommandCase& t = GetParam();
+  qputenv("ZENTIA_DEMO_PASSWORD", kPassword);
+  testsupport::TempHome home;
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStringLiteral(ZENTIA_APPSERVER_EXE),
+          QStringList{"--db", "sqlite:" + home.file("cmd.db")} + t.args);
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QByteArray out = p.readAll();
+  EXPECT_EQ(p.exitCode(), t.exitCode) << out.toStdString();
+  EXPECT_TRUE(out.contains(t.output)) << out.toStdString();
+  EXPECT_EQ(QFile::exists(home.file("cmd.db")), t.createsDatabase);
+  qunsetenv("ZENTIA_DEMO_PASSWORD");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Command,
+    ::testing::Values(
+        CommandCase{"InitDb", {"--init-db"}, 0, "Base de datos lista.", true},
+        CommandCase{"InitDbWithDemo", {"--init-db", "--demo"}, 0, "JPEREZ", true},
+        CommandCase{"UnknownOption", {"--verbose"}, 2, "Uso: zentia-appserver", false},
+        CommandCase{"CertWithoutKey", {"--tls-cert", "x.pem"}, 2, "Uso: zentia-appserver", false},
+        CommandCase{
+            "BadListen", {"--listen", "127.0.0.1"}, 2, "Dirección de escucha no válida", false},
+        CommandCase{
+            "BadPort", {"--listen", "127.0.0.1:70000"}, 2, "Dirección de escucha no válida", false},
+        CommandCase{"MissingCert",
+                    {"--tls-cert", "/no/existe.pem", "--tls-key", "/no/k.pem"},
+                    1,
+                    "No se puede leer /no/existe.pem",
+                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HttpShutdown, SigtermFinishesTheRequestInProgressThenExitsZero) {
+  qputenv("ZENTIA_DEMO_PASSWORD", kPassword);
+  testsupport::TempHome home;
+  testsupport::ServerProcess server;
+  ASSERT_TRUE(server.Start(home.file("stop.db")));
+  const QByteArray body = LoginBody();
+  RawHttp http(server.Port());
+  ASSERT_TRUE(http.Connected());
+  // The headers and half the body: the request is in progress when the signal comes.
+  http.Send(Head("POST", "/zentia", body.size()) + body.left(body.size() / 2));
+  QThread::msleep(300);
+  ::kill(pid_t(server.Pid()), SIGTERM);
+  QThread::msleep(500);
+  EXPECT_TRUE(server.Running()) << "waits for the request in progress";
+  EXPECT_FALSE(RawHttp(server.Port()).Connected()) << "no longer accepts connections";
+  http.Send(body.mid(body.size() / 2));
+  const auto [status, reply] = http.Receive();
+  EXPECT_EQ(status, 200);
+  EXPECT_FALSE(TokenOf(reply).isEmpty());
+  EXPECT_TRUE(server.StopWith(0)) << server.Log().toStdString();
+  qunsetenv("ZENTIA_DEMO_PASSWORD");
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <QSqlDatabase>
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "server/AppServer.h"
+#include "server/Executor.h"
+#include "server/PostgresDialect.h"
+#include "tests/server/Printers.h"
+#include "tests/server/ServerFixture.h"
+
+namespace {
+
+using protocol::FieldType;
+using server::PostgresDialect;
+
+struct AddressCase {
+  const char* name;
+  const char* url;
+  bool ok;
+  const char* database;
+  const char* server;
+};
+std::ostream& operator<<(std::ostream& os, const AddressCase& c) { return os << c.name; }
+
+class Addresses : public ::testing::TestWithParam<AddressCase> {};
+
+// The address names the database and where the engine listens; a word it does not know
+// is refused rather than handed to the client library, and a refusal never shows the
+// password.
+TEST_P(Addresses, NameTheDatabaseOrAreRefused) {
+  const AddressCase& c = GetParam();
+  try {
+    const PostgresDialect dialect{QString::fromUtf8(c.url)};
+    EXPECT_TRUE(c.ok);
+    EXPECT_EQ(dialect.DatabaseName(), QString::fromUtf8(c.database));
+    EXPECT_EQ(dialect.ServerName(), QString::fromUtf8(c.server));
+    EXPECT_EQ(dialect.EngineCode(), "PG");
+  } catch (const rtl::EDatabaseError& e) {
+    EXPECT_FALSE(c.ok) << e.Message().toStdString();
+    EXPECT_FALSE(e.Message().contains(QLatin1String("secreto"))) << e.Message().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Postgres, Addresses,
+    ::testing::Values(AddressCase{"socket_folder", "postgresql://svc@/zentia?host=/tmp/pg", true,
+                                  "zentia", "localhost"},
+                      AddressCase{"host_and_port", "postgresql://svc:secreto@db.local:5433/nomina",
+                                  true, "nomina", "db.local"},
+                      AddressCase{"short_scheme", "postgres://svc@/zentia?host=%2Fvar%2Frun", true,
+                                  "zentia", "localhost"},
+                      AddressCase{"no_database", "postgresql://svc:secreto@/?host=/tmp/pg", false,
+                                  "", ""},
+                      AddressCase{"unknown_word", "postgresql://svc:secreto@/z?sslrootcert=/etc/x",
+                                  false, "", ""},
+                      AddressCase{"option_with_separator",
+                                  "postgresql://svc@/z?sslmode=require;x=1", false, "", ""}));
+
+struct GuardCase {
+  const char* name;
+  const char* statement;
+  bool allowed;
+};
+std::ostream& operator<<(std::ostream& os, const GuardCase& c) { return os << c.name; }
+
+class Guard : public ::testing::TestWithParam<GuardCase> {};
+
+// Under the client guard only rows are read and written: no schema change, transaction
+// control, settings, files or password hashes, however the statement spells them.
+TEST_P(Guard, LetsOnlyRowStatementsThrough) {
+  const GuardCase& c = GetParam();
+  EXPECT_EQ(PostgresDialect::GuardRefusal(QString::fromUtf8(c.statement)).isEmpty(), c.allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Postgres, Guard,
+    ::testing::Values(
+        GuardCase{"select", "SELECT NOM_EMPR FROM GN_EMPRE WHERE COD_EMPR = ?", true},
+        GuardCase{"name_inside_text", "SELECT 'CLA_USUA; DROP TABLE X' FROM GN_EMPRE", true},
+        GuardCase{"delete", "DELETE FROM NM_DESDO WHERE COD_EMPR = ?", true},
+        GuardCase{"update", "UPDATE GN_CORMT SET RMT_MAXI = RMT_MAXI + 1", true},
+        GuardCase{"insert_select", "INSERT INTO GN_LOGPR SELECT * FROM GN_LOGPR", true},
+        GuardCase{"drop", "DROP TABLE NM_DESDO", false},
+        GuardCase{"create", "create table x (a int)", false},
+        GuardCase{"alter", "ALTER TABLE NM_DESDO ADD X INT", false},
+        GuardCase{"begin", "BEGIN", false}, GuardCase{"commit", "COMMIT", false},
+        GuardCase{"set", "SET zentia.empresas = '2'", false},
+        GuardCase{"set_config", "SELECT set_config('zentia.empresas', '2', false)", false},
+        GuardCase{"hash_read", "SELECT CLA_USUA FROM GN_USUAR", false},
+        GuardCase{"hash_quoted", "SELECT \"cla_usua\" FROM GN_USUAR", false},
+        GuardCase{"hash_write", "UPDATE GN_USUAR SET CLA_USUA = 'x'", false},
+        GuardCase{"new_user", "INSERT INTO GN_USUAR (COD_USUA) VALUES ('X')", false},
+        GuardCase{"migrations", "DELETE FROM SCHEMA_VERSION", false},
+        GuardCase{"file_read", "SELECT pg_read_file('/etc/passwd')", false},
+        GuardCase{"copy", "COPY NM_DESDO TO '/tmp/x'", false},
+        GuardCase{"select_into", "SELECT * INTO COPIA FROM NM_DESDO", false},
+        GuardCase{"dollar_quote", "SELECT $$x$$ FROM GN_EMPRE", false},
+        GuardCase{"catalog", "SELECT * FROM pg_catalog.pg_authid", false}));
+
+struct DateStyleCase {
+  const char* format;
+  const char* style;
+};
+std::ostream& operator<<(std::ostream& os, const DateStyleCase& c) { return os << c.format; }
+
+class DateStyles : public ::testing::TestWithParam<DateStyleCase> {};
+
+// A typed date in a statement reads in the order of the server's short date format.
+TEST_P(DateStyles, FollowTheServersShortDate) {
+  EXPECT_EQ(PostgresDialect::DateStyleFor(QString::fromUtf8(GetParam().format)),
+            QString::fromUtf8(GetParam().style));
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, DateStyles,
+                         ::testing::Values(DateStyleCase{"dd/mm/yyyy", "ISO, DMY"},
+                                           DateStyleCase{"mm/dd/yyyy", "ISO, MDY"},
+                                           DateStyleCase{"yyyy-mm-dd", "ISO, YMD"},
+                                           DateStyleCase{"d/m/yy", "ISO, DMY"}));
+
+// A migrated demo database of its own, reached as the service role working on company 1.
+class OnPostgres : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (qEnvironmentVariable("ZENTIA_TEST_PG").isEmpty()) GTEST_SKIP() << "ZENTIA_TEST_PG unset";
+    pg_ = std::make_unique<servertest::PgDatabase>();
+    server::ServerOptions options;
+    options.database = pg_->Service();
+    options.ownerDatabase = pg_->Owner();
+    options.demoData = true;
+    options.demoPassword = servertest::kPassword;
+    server_ = std::make_unique<server::AppServer>(options);
+    dialect_ = std::make_unique<PostgresDialect>(pg_->Service());
+    db_ = dialect_->Open(kName);
+    dialect_->ScopeCompanies(db_, {0, 1});
+  }
+  void TearDown() override {
+    executor_.reset();
+    if (db_.isValid()) db_.close();
+    db_ = QSqlDatabase();
+    if (QSqlDatabase::contains(kName)) QSqlDatabase::removeDatabase(kName);
+    server_.reset();
+    pg_.reset();
+  }
+  server::Executor& Run() {
+    if (!executor_) executor_ = std::make_unique<server::Executor>(db_, *dialect_);
+    return *executor_;
+  }
+
+  inline static const QString kName = QStringLiteral("pg-dialect-test");
+  std::unique_ptr<servertest::PgDatabase> pg_;
+  std::unique_ptr<server::AppServer> server_;
+  std::unique_ptr<PostgresDialect> dialect_;
+  QSqlDatabase db_;
+  std::unique_ptr<server::Executor> executor_;
+};
+
+// Result names come back upper-case and typed from the table's own columns, typed dates
+// read day first, and numbers as numbers: the client binds its fields by these.
+TEST_F(OnPostgres, ReadsTypedUpperCaseColumns) {
+  const protocol::RowSet rows = Run().Read(*[&] {
+    auto s = Run().Prepare(
+        "SELECT COD_EMPR, NOM_EMPR, CAST('03/02/2026' AS timestamp) AS FECHA, "
+        "CAST(12.5 AS numeric(15,2)) AS VALOR FROM GN_EMPRE WHERE COD_EMPR = :EMP",
+        true);
+    Run().Bind(*s, {1}, {FieldType::SmallInt});
+    s->Execute();
+    return s;
+  }());
+  ASSERT_EQ(rows.columns.size(), 4);
+  EXPECT_EQ(rows.columns[0].name, "COD_EMPR");
+  EXPECT_EQ(rows.columns[0].type, FieldType::SmallInt);
+  EXPECT_EQ(rows.columns[1].name, "NOM_EMPR");
+  EXPECT_EQ(rows.columns[1].type, FieldType::FixedChar);
+  EXPECT_EQ(rows.columns[2].type, FieldType::DateTime);
+  EXPECT_EQ(rows.columns[3].type, FieldType::Float);
+  ASSERT_EQ(rows.rows.size(), 1);
+  EXPECT_EQ(rows.rows[0][0].toLongLong(), 1);
+  EXPECT_EQ(rtl::ToQDateTime(rows.rows[0][2].value<rtl::TDateTime>()).date(), QDate(2026, 2, 3));
+  EXPECT_DOUBLE_EQ(rows.rows[0][3].toDouble(), 12.5);
+}
+
+// A date-time bound into a timestamp column reads back to the same instant.
+TEST_F(OnPostgres, DateTimesRoundTrip) {
+  const rtl::TDateTime when = rtl::FromQDateTime(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)));
+  const protocol::RowSet rows =
+      Run().Select("SELECT CAST(? AS timestamp) AS FECHA", {QVariant::fromValue(when)});
+  ASSERT_EQ(rows.rows.size(), 1);
+  EXPECT_DOUBLE_EQ(rows.rows[0][0].value<rtl::TDateTime>().Days(), when.Days());
+}
+
+// The "DELETE table WHERE" form of the client programs runs as a DELETE FROM.
+TEST_F(OnPostgres, DeleteWithoutFromRuns) {
+  const int before =
+      Run().Select("SELECT COUNT(*) FROM NM_CONCE WHERE COD_EMPR = 1").rows[0][0].toInt();
+  ASSERT_GT(before, 0);
+  EXPECT_EQ(Run().Exec("DELETE NM_CONCE WHERE COD_EMPR = ?", {1}), before);
+}
+
+// A connection not scoped to any company reaches no company row at all.
+TEST_F(OnPostgres, UnscopedConnectionSeesNoCompanyRows) {
+  dialect_->ScopeCompanies(db_, {});
+  EXPECT_EQ(Run().Select("SELECT COUNT(*) FROM NM_CONCE").rows[0][0].toLongLong(), 0);
+  EXPECT_GT(Run().Select("SELECT COUNT(*) FROM GN_EMPRE").rows[0][0].toLongLong(), 0);
+}
+
+struct RoleCase {
+  const char* name;
+  const char* statement;
+};
+std::ostream& operator<<(std::ostream& os, const RoleCase& c) { return os << c.name; }
+
+class ServiceRole : public OnPostgres, public ::testing::WithParamInterface<RoleCase> {};
+
+// The server's own role owns nothing: even outside the client guard it cannot change the
+// schema or the migration record.
+TEST_P(ServiceRole, CannotChangeTheSchema) {
+  EXPECT_THROW(Run().Exec(QString::fromUtf8(GetParam().statement)), rtl::EDatabaseError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Postgres, ServiceRole,
+    ::testing::Values(RoleCase{"create_table", "CREATE TABLE COPIA (A integer)"},
+                      RoleCase{"drop_table", "DROP TABLE NM_DESDO"},
+                      RoleCase{"alter_table", "ALTER TABLE NM_DESDO ADD COLUMN X integer"},
+                      RoleCase{"migration_record", "DELETE FROM SCHEMA_VERSION"},
+                      RoleCase{"disable_policies",
+                               "ALTER TABLE NM_DESDO DISABLE ROW LEVEL SECURITY"}));
+
+}  // namespace
+
+namespace {
+
+// The demo database on PostgreSQL whenever a cluster is at hand, served to the service
+// role under row policies.
+class CompanyRows : public servertest::ServerTest {
+ protected:
+  bool UsePostgres() const override { return true; }
+};
+
+struct ReachCase {
+  const char* name;
+  const char* table;
+};
+std::ostream& operator<<(std::ostream& os, const ReachCase& c) { return os << c.name; }
+
+class CompanyReach : public CompanyRows, public ::testing::WithParamInterface<ReachCase> {};
+
+// A session of company 1 neither reads nor writes another company's rows, even through a
+// free statement that names the other company outright.
+TEST_P(CompanyReach, StopsAtTheSessionsCompanies) {
+  const QString table = QString::fromUtf8(GetParam().table);
+  const QString others = QStringLiteral("FROM %1 WHERE COD_EMPR = 2").arg(table);
+  const qint64 stored = Count(others);
+  ASSERT_GT(stored, 0) << "the demo has rows of company 2 in " << GetParam().table;
+  const QString token = Token();
+  EXPECT_EQ(Rows(Open(token, "DtsPTemporal", "SELECT COUNT(*) AS N " + others)).rows[0][0], 0);
+  EXPECT_GT(Rows(Open(token, "DtsPTemporal",
+                      QStringLiteral("SELECT COUNT(*) AS N FROM %1 "
+                                     "WHERE COD_EMPR = 1")
+                          .arg(table)))
+                .rows[0][0]
+                .toLongLong(),
+            0);
+  Call(token, "EjecutarSQL", {QVariantList{"DELETE " + others}, QVariant(), QString()});
+  Call(token, "EjecutarSQL",
+       {QVariantList{QStringLiteral("UPDATE %1 SET COD_EMPR = 1 WHERE COD_EMPR = 2").arg(table)},
+        QVariant(), QString()});
+  EXPECT_EQ(Count(others), stored);
+}
+
+struct HashCase {
+  const char* name;
+  const char* statement;
+  bool refused;
+};
+std::ostream& operator<<(std::ostream& os, const HashCase& c) { return os << c.name; }
+
+class HashReads : public CompanyRows, public ::testing::WithParamInterface<HashCase> {};
+
+// The password hashes never leave the server, however a free statement asks for them;
+// the users' other columns stay readable.
+TEST_P(HashReads, AreRefused) {
+  const protocol::Response r =
+      Open(Token(), "DtsPTemporal", QString::fromUtf8(GetParam().statement));
+  EXPECT_EQ(r.ok, !GetParam().refused) << r.error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Postgres, HashReads,
+    ::testing::Values(HashCase{"names", "SELECT COD_USUA, NOM_USUA FROM GN_USUAR", false},
+                      HashCase{"by_name", "SELECT CLA_USUA FROM GN_USUAR", true},
+                      HashCase{"every_column", "SELECT * FROM GN_USUAR", true},
+                      HashCase{"whole_row", "SELECT U FROM GN_USUAR U", true},
+                      HashCase{"as_json", "SELECT row_to_json(U) AS J FROM GN_USUAR U", true}));
+
+INSTANTIATE_TEST_SUITE_P(Postgres, CompanyReach,
+                         ::testing::Values(ReachCase{"employees", "BI_EMPLE"},
+                                           ReachCase{"contracts", "NM_CONTR"},
+                                           ReachCase{"concepts", "NM_CONCE"}));
+
+// A session cannot write a row into another company either.
+TEST_F(CompanyRows, InsertIntoAnotherCompanyIsRefused) {
+  const qint64 before = Count("FROM NM_CONCE WHERE COD_EMPR = 2");
+  const protocol::CallResponse r = Called(Call(
+      Token(), "EjecutarSQL",
+      {QVariantList{"INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (2, 999, 'X')"},
+       QVariant(), QString()}));
+  EXPECT_EQ(r.result.toInt(), 1);
+  EXPECT_EQ(Count("FROM NM_CONCE WHERE COD_EMPR = 2"), before);
+}
+
+}  // namespace
