@@ -94,6 +94,7 @@ class AppServerImpl {
     if (options_.ownerDatabase.isEmpty() || options_.ownerDatabase == options_.database) {
       Executor executor(pool_.Connection(), *dialect_);
       MigrateSchema(executor);
+      for (const QString& statement : dialect_->ServerObjects()) executor.Exec(statement);
       FillDemo(executor);
       return;
     }
@@ -104,6 +105,7 @@ class AppServerImpl {
     {
       Executor executor(owner->Open(name), *owner);
       MigrateSchema(executor);
+      for (const QString& statement : owner->ServerObjects()) executor.Exec(statement);
       for (const QString& statement : owner->GrantRows(dialect_->Role())) executor.Exec(statement);
       FillDemo(executor);
       executor.Database().close();

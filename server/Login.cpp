@@ -100,8 +100,9 @@ protocol::LoginResponse Login(Executor& executor, const ServerOptions& options,
   Wait(sessions.LoginDelay(user));
 
   const protocol::RowSet found = executor.Select(
-      QStringLiteral("SELECT COD_USUA, CLA_USUA, TIP_USUA, IND_BLOQ, MEN_BLOQ FROM GN_USUAR"
-                     " WHERE UPPER(RTRIM(COD_USUA)) = UPPER(?)"),
+      QStringLiteral("SELECT COD_USUA, %1 AS CLA_USUA, TIP_USUA, IND_BLOQ, MEN_BLOQ FROM GN_USUAR"
+                     " WHERE UPPER(RTRIM(COD_USUA)) = UPPER(?)")
+          .arg(executor.Dialect().PasswordHashColumn()),
       {user});
   if (user.isEmpty() || found.rows.size() != 1) {
     VerifyNothing(password);

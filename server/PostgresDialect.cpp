@@ -28,7 +28,6 @@ namespace {
 
 using protocol::FieldType;
 
-
 // The engine's type codes QtSql reports for result columns.
 enum PgType {
   kBool = 16,
@@ -87,8 +86,9 @@ QVariant Untyped(const QVariant& value) {
 // the migration record, other files or connections, and the session's settings.
 const QRegularExpression& ForbiddenWords() {
   static const QRegularExpression re(
-      QStringLiteral("\\b(CLA_USUA|SCHEMA_VERSION|PG_[A-Z_]*|LO_[A-Z_]*|DBLINK[A-Z_]*|"
-                     "SET_CONFIG|CURRENT_SETTING|COPY|INFORMATION_SCHEMA|PG_CATALOG)\\b"),
+      QStringLiteral(
+          "\\b(CLA_USUA|ZENTIA_CLAVE_USUARIO|SCHEMA_VERSION|PG_[A-Z_]*|LO_[A-Z_]*|DBLINK[A-Z_]*|"
+          "SET_CONFIG|CURRENT_SETTING|COPY|INFORMATION_SCHEMA|PG_CATALOG)\\b"),
       QRegularExpression::CaseInsensitiveOption);
   return re;
 }
@@ -273,6 +273,12 @@ QString PostgresDialect::Role() const {
 QStringList PostgresDialect::GrantRows(const QString& role) const {
   if (role.isEmpty() || role == Role()) return {};
   const QString who = Quote(role);
+  QStringList readable;
+  if (const TableDef* users = Catalog::Current().FindTable(QStringLiteral("GN_USUAR"))) {
+    for (const ColumnDef& column : users->columns)
+      if (column.name.compare(QLatin1String("CLA_USUA"), Qt::CaseInsensitive) != 0)
+        readable << Quote(column.name);
+  }
   return {
       QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(who),
       QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1")
@@ -282,7 +288,28 @@ QStringList PostgresDialect::GrantRows(const QString& role) const {
       // The migration record stays the owner's to write.
       QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2")
           .arg(Quote(QStringLiteral("SCHEMA_VERSION")), who),
+      // The password hashes are not the server role's to read: every other column of the
+      // users is, and the login asks the owner's function for a hash.
+      QStringLiteral("REVOKE SELECT ON %1 FROM %2").arg(Quote(QStringLiteral("GN_USUAR")), who),
+      QStringLiteral("GRANT SELECT (%1) ON %2 TO %3")
+          .arg(readable.join(QStringLiteral(", ")), Quote(QStringLiteral("GN_USUAR")), who),
+      QStringLiteral("REVOKE ALL ON FUNCTION zentia_clave_usuario(text) FROM PUBLIC"),
+      QStringLiteral("GRANT EXECUTE ON FUNCTION zentia_clave_usuario(text) TO %1").arg(who),
   };
+}
+
+QStringList PostgresDialect::ServerObjects() const {
+  // The stored hash of one user, for the login; it runs with its owner's rights.
+  return {
+      QStringLiteral("CREATE OR REPLACE FUNCTION zentia_clave_usuario(p_usuario text) RETURNS text "
+                     "LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public AS "
+                     "'SELECT %1 FROM %2 WHERE %3 = p_usuario'")
+          .arg(Quote(QStringLiteral("CLA_USUA")), Quote(QStringLiteral("GN_USUAR")),
+               Quote(QStringLiteral("COD_USUA")))};
+}
+
+QString PostgresDialect::PasswordHashColumn() const {
+  return QStringLiteral("zentia_clave_usuario(COD_USUA)");
 }
 
 QSqlDatabase PostgresDialect::Open(const QString& connectionName) const {

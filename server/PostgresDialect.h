@@ -23,6 +23,8 @@ class PostgresDialect : public SqlDialect {
   QStringList CreateTable(const TableDef& table) const override;
   // The name folded to lower case, as the engine keeps unquoted names, and quoted.
   QString Quote(const QString& name) const override;
+  QStringList ServerObjects() const override;
+  QString PasswordHashColumn() const override;
   QString AddColumn(const QString& table, const ColumnDef& column) const override;
   // Prepares `text`, refused first when the client guard is on for `db` and the statement
   // is not plain reading or writing of rows.

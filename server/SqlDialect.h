@@ -69,6 +69,13 @@ class SqlDialect {
   // Statements, run by the tables' owner after the migrations, that let `role` read and
   // write rows (and nothing else); none when the engine has no roles.
   virtual QStringList GrantRows(const QString& role) const { return {}; }
+  // Statements, run by whoever migrates the schema, that create the server's own database
+  // objects (functions); none when the engine needs none.
+  virtual QStringList ServerObjects() const { return {}; }
+  // The expression the login selects a user's stored password hash with, in a statement
+  // over GN_USUAR. Engines whose server role may not read the hash column answer a function
+  // of the tables' owner.
+  virtual QString PasswordHashColumn() const { return QStringLiteral("CLA_USUA"); }
   // Reads typed dates in the order of `shortDateFormat` ("dd/mm/yyyy") on connections
   // opened from now on; engines that store dates as text ignore it.
   virtual void SetShortDateFormat(const QString& shortDateFormat) {}

@@ -293,7 +293,10 @@ INSTANTIATE_TEST_SUITE_P(
                       HashCase{"by_name", "SELECT CLA_USUA FROM GN_USUAR", true},
                       HashCase{"every_column", "SELECT * FROM GN_USUAR", true},
                       HashCase{"whole_row", "SELECT U FROM GN_USUAR U", true},
-                      HashCase{"as_json", "SELECT row_to_json(U) AS J FROM GN_USUAR U", true}));
+                      HashCase{"as_json", "SELECT row_to_json(U) AS J FROM GN_USUAR U", true},
+                      HashCase{"row_as_text", "SELECT CAST(U AS TEXT) AS T FROM GN_USUAR U", true},
+                      HashCase{"owner_function",
+                               "SELECT zentia_clave_usuario(COD_USUA) AS H FROM GN_USUAR", true}));
 
 INSTANTIATE_TEST_SUITE_P(Postgres, CompanyReach,
                          ::testing::Values(ReachCase{"employees", "BI_EMPLE"},
