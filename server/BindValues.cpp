@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
+#include <limits>
 
 #include "platform/rtl/DateConversions.h"
 #include "platform/rtl/Exceptions.h"
@@ -57,6 +58,20 @@ QVariant IntegerValue(const QVariant& value, qint64 low, qint64 high) {
   }
   if (n < low || n > high) NotA(value, "un valor entero dentro del rango de la columna");
   return n;
+}
+
+QVariant IntegerValue(const QVariant& value, protocol::FieldType type) {
+  switch (type) {
+    case protocol::FieldType::SmallInt:
+      return IntegerValue(value, std::numeric_limits<qint16>::min(),
+                          std::numeric_limits<qint16>::max());
+    case protocol::FieldType::Integer:
+      return IntegerValue(value, std::numeric_limits<qint32>::min(),
+                          std::numeric_limits<qint32>::max());
+    default:
+      return IntegerValue(value, std::numeric_limits<qint64>::min(),
+                          std::numeric_limits<qint64>::max());
+  }
 }
 
 QVariant FloatValue(const QVariant& value) {

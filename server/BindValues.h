@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include "platform/rtl/DateTime.h"
+#include "protocol/FieldType.h"
 
 namespace server {
 
@@ -18,6 +19,8 @@ bool IsDate(const QVariant& value);
 // An integer within [low, high]; booleans are 1/0, whole floats and integer texts convert.
 // An invalid QVariant (NULL) for empty text.
 QVariant IntegerValue(const QVariant& value, qint64 low, qint64 high);
+// An integer within the range of `type` (SmallInt, Integer or LargeInt).
+QVariant IntegerValue(const QVariant& value, protocol::FieldType type);
 // A double; texts read with "." or ","; a date gives its day count. NULL for empty text.
 QVariant FloatValue(const QVariant& value);
 // The date-time of a date, a day count, or an ISO or short-date text; false for empty text

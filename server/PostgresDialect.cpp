@@ -481,14 +481,9 @@ QVariant PostgresDialect::BindValue(const QVariant& value, FieldType type) const
   if (!value.isValid() || value.isNull()) return QVariant();
   switch (type) {
     case FieldType::SmallInt:
-      return IntegerValue(value, std::numeric_limits<qint16>::min(),
-                          std::numeric_limits<qint16>::max());
     case FieldType::Integer:
-      return IntegerValue(value, std::numeric_limits<qint32>::min(),
-                          std::numeric_limits<qint32>::max());
     case FieldType::LargeInt:
-      return IntegerValue(value, std::numeric_limits<qint64>::min(),
-                          std::numeric_limits<qint64>::max());
+      return IntegerValue(value, type);
     case FieldType::Float:
       return FloatValue(value);
     case FieldType::DateTime:

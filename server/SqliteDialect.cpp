@@ -24,7 +24,6 @@ namespace {
 
 using protocol::FieldType;
 
-
 sqlite3* ConnectionHandle(const QSqlDatabase& db) {
   const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
   if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
@@ -462,13 +461,9 @@ QVariant SqliteDialect::BindValue(const QVariant& value, FieldType type) const {
   }
   switch (type) {
     case FieldType::SmallInt:
-      return IntegerValue(value, -32768, 32767);
     case FieldType::Integer:
-      return IntegerValue(value, std::numeric_limits<qint32>::min(),
-                          std::numeric_limits<qint32>::max());
     case FieldType::LargeInt:
-      return IntegerValue(value, std::numeric_limits<qint64>::min(),
-                          std::numeric_limits<qint64>::max());
+      return IntegerValue(value, type);
     case FieldType::Float:
       return FloatValue(value);
     case FieldType::DateTime:
@@ -487,11 +482,7 @@ QVariant SqliteDialect::BindValue(const QVariant& value, FieldType type) const {
         }
         NotA(value, "un valor lógico válido");
       }
-      return IntegerValue(value, std::numeric_limits<qint64>::min(),
-                          std::numeric_limits<qint64>::max())
-                         .toLongLong() != 0
-                 ? qint64(1)
-                 : qint64(0);
+      return IntegerValue(value, FieldType::LargeInt).toLongLong() != 0 ? qint64(1) : qint64(0);
     case FieldType::String:
     case FieldType::FixedChar:
     case FieldType::Memo:

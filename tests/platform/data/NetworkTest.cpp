@@ -17,11 +17,14 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 #include "tests/appserver/ServerProcess.h"
+#include "tests/platform/data/DeductionsFixture.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
 using namespace data;
+using datatest::Deductions;
+using datatest::FirstRow;
 
 const char* const kPassword = "clave-red-51ab";
 const char* const kConflict = "Registro no encontrado o modificado por otro usuario.";
@@ -58,46 +61,6 @@ class Network : public ::testing::Test {
     c->SetComputerName(computer);
     EXPECT_NE(Login(*c), 1);
     return c;
-  }
-
-  // The deduction dataset over `c` with its key flags.
-  static std::unique_ptr<SClientDataSet> Deductions(SDCOMConnection& c, const QString& where) {
-    auto ds = std::make_unique<SClientDataSet>();
-    ds->setObjectName("QryZaRadid");
-    ds->SetRemoteServer(&c);
-    ds->SetProviderName("DtspZaRadid");
-    ds->SetSMainTable("NM_DESDO");
-    ds->SetCommandText("SELECT * FROM NM_DESDO" + where);
-    struct F {
-      const char* name;
-      TFieldType type;
-      int size;
-      bool key;
-    };
-    const F fields[] = {{"ACT_USUA", ftFixedChar, 8, false}, {"ACT_HORA", ftDateTime, 0, false},
-                        {"ACT_ESTA", ftFixedChar, 1, false}, {"COD_EMPR", ftSmallint, 0, true},
-                        {"COD_EMPL", ftFloat, 0, true},      {"NRO_CONT", ftFixedChar, 12, true},
-                        {"COD_CONC", ftSmallint, 0, true},   {"SEC_CONC", ftInteger, 0, false},
-                        {"FEC_PROC", ftDateTime, 0, false},  {"NUM_CUOT", ftFloat, 0, false}};
-    for (const F& f : fields)
-      ds->AddField(f.name, f.type, f.size)
-          ->SetProviderFlags(f.key ? pfInUpdate | pfInWhere | pfInKey : pfInUpdate | pfInWhere);
-    return ds;
-  }
-
-  // A condition naming the first deduction of the demo data.
-  static QString FirstRow(SDCOMConnection& c) {
-    auto ds = Deductions(c, QString());
-    ds->Open();
-    EXPECT_GT(ds->RecordCount(), 0);
-    return QStringLiteral(
-               " WHERE COD_EMPR = %1 AND COD_EMPL = %2 AND SEC_CONC = %3 AND COD_CONC = %4 AND "
-               "NRO_CONT = '%5'")
-        .arg(ds->FieldByName("COD_EMPR")->AsInteger())
-        .arg(ds->FieldByName("COD_EMPL")->AsString())
-        .arg(ds->FieldByName("SEC_CONC")->AsInteger())
-        .arg(ds->FieldByName("COD_CONC")->AsInteger())
-        .arg(ds->FieldByName("NRO_CONT")->AsString());
   }
 
   // Appends `count` copies of the first row of `ds` with SEC_CONC from `firstSec` on.
@@ -144,12 +107,12 @@ TEST_P(Naming, ReachesTheServerAndPostsARowOverHttp) {
   ASSERT_NE(Login(c), 1);
   EXPECT_FALSE(c.SessionToken().isEmpty());
   const QString where = FirstRow(c);
-  auto ds = Deductions(c, where + " OR SEC_CONC = 700001");
+  auto ds = Deductions(c, "QryZaRadid", where + " OR SEC_CONC = 700001");
   ds->Open();
   ASSERT_EQ(ds->RecordCount(), 1);
   AppendCopies(*ds, 700001, 1);
   EXPECT_EQ(ds->ChangeCount(), 0) << "posted to the server";
-  auto check = Deductions(c, " WHERE SEC_CONC = 700001");
+  auto check = Deductions(c, "QryZaRadid", " WHERE SEC_CONC = 700001");
   check->Open();
   EXPECT_EQ(check->RecordCount(), 1);
 }
@@ -181,8 +144,8 @@ TEST_F(Network, TwoClientsEditingOneRowTheSecondIsRefusedAndTheFirstStands) {
   auto one = Connect(server_.Computer());
   auto two = Connect(server_.Computer());
   const QString where = FirstRow(*one);
-  auto a = Deductions(*one, where);
-  auto b = Deductions(*two, where);
+  auto a = Deductions(*one, "QryZaRadid", where);
+  auto b = Deductions(*two, "QryZaRadid", where);
   a->Open();
   b->Open();
   ASSERT_EQ(a->RecordCount(), 1);
@@ -199,7 +162,7 @@ TEST_F(Network, TwoClientsEditingOneRowTheSecondIsRefusedAndTheFirstStands) {
     EXPECT_EQ(e.Message(), kConflict);
   }
   EXPECT_EQ(b->ChangeCount(), 1) << "kept for a retry";
-  auto check = Deductions(*two, where);
+  auto check = Deductions(*two, "QryZaRadid", where);
   check->Open();
   EXPECT_DOUBLE_EQ(check->FieldByName("NUM_CUOT")->AsFloat(), before + 1);
 }
@@ -241,7 +204,7 @@ long CpuTicks(qint64 pid) {
 
 TEST_F(Network, ServerKilledDuringAnApplyLeavesAllOrNoneAndTheClientKeepsItsRows) {
   auto c = Connect(server_.Computer());
-  auto ds = Deductions(*c, FirstRow(*c) + " OR SEC_CONC >= 800000");
+  auto ds = Deductions(*c, "QryZaRadid", FirstRow(*c) + " OR SEC_CONC >= 800000");
   ds->SetAutoApply(false);
   ds->Open();
   ASSERT_EQ(ds->RecordCount(), 1);

@@ -9,11 +9,14 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
+#include "tests/platform/data/DeductionsFixture.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
 using namespace data;
+using datatest::Deductions;
+using datatest::FirstRow;
 
 const char* const kPassword = "clave-de-prueba";
 const char* const kConflict = "Registro no encontrado o modificado por otro usuario.";
@@ -45,56 +48,6 @@ class RemoteDataSet : public ::testing::Test {
     const QVariant result = c->Call("ProgramLogin", args);
     EXPECT_NE(result.toInt(), 1) << args[2].toString().toStdString();
     return c;
-  }
-
-  // The deduction dataset with its declared fields and update flags.
-  std::unique_ptr<SClientDataSet> Deductions(SDCOMConnection& c, const QString& name,
-                                             const QString& where = QString()) {
-    auto ds = std::make_unique<SClientDataSet>();
-    ds->setObjectName(name);
-    ds->SetRemoteServer(&c);
-    ds->SetProviderName("DtspZaRadid");
-    ds->SetSMainTable("NM_DESDO");
-    ds->SetCommandText("SELECT * FROM NM_DESDO" + where);
-    struct F {
-      const char* name;
-      TFieldType type;
-      int size;
-      const char* label;
-      TProviderFlags flags;
-    };
-    const TProviderFlags key = pfInUpdate | pfInWhere | pfInKey, data = pfInUpdate | pfInWhere;
-    const F fields[] = {{"ACT_USUA", ftFixedChar, 8, "Usuario", pfInUpdate},
-                        {"ACT_HORA", ftDateTime, 0, "Fecha", pfInUpdate},
-                        {"ACT_ESTA", ftFixedChar, 1, "Operación", pfInUpdate},
-                        {"COD_EMPR", ftSmallint, 0, "Código Empresa", key},
-                        {"COD_EMPL", ftFloat, 0, "Identificación", key},
-                        {"NRO_CONT", ftFixedChar, 12, "Nro. Contrato", key},
-                        {"COD_CONC", ftSmallint, 0, "Código Concepto", key},
-                        {"SEC_CONC", ftInteger, 0, "Secuencial Concepto", data},
-                        {"FEC_PROC", ftDateTime, 0, "Fecha Proceso", data},
-                        {"NUM_CUOT", ftFloat, 0, "Numero de Cuotas", data}};
-    for (const F& f : fields) {
-      TField* field = ds->AddField(f.name, f.type, f.size);
-      field->SetDisplayLabel(QString::fromUtf8(f.label));
-      field->SetProviderFlags(f.flags);
-    }
-    return ds;
-  }
-
-  // A condition naming the first deduction of the demo data.
-  QString FirstRow(SDCOMConnection& c) {
-    auto ds = Deductions(c, "QryPrimera");
-    ds->Open();
-    EXPECT_GT(ds->RecordCount(), 0);
-    return QStringLiteral(
-               " WHERE COD_EMPR = %1 AND COD_EMPL = %2 AND SEC_CONC = %3 AND COD_CONC = %4 AND "
-               "NRO_CONT = '%5'")
-        .arg(ds->FieldByName("COD_EMPR")->AsInteger())
-        .arg(ds->FieldByName("COD_EMPL")->AsString())
-        .arg(ds->FieldByName("SEC_CONC")->AsInteger())
-        .arg(ds->FieldByName("COD_CONC")->AsInteger())
-        .arg(ds->FieldByName("NRO_CONT")->AsString());
   }
 
   static testsupport::TempHome* home_;
