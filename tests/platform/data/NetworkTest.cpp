@@ -202,7 +202,24 @@ long CpuTicks(qint64 pid) {
   return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
 }
 
+// Makes every insert of a deduction from SEC_CONC 800000 on cost the server about a millisecond
+// of work, so that a 1,000-row apply lasts long enough for a kill to land inside it on any machine.
+void SlowDownTestInserts(const QString& dbPath) {
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "slow");
+    db.setDatabaseName(dbPath);
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(
+        "CREATE TRIGGER test_slow_insert AFTER INSERT ON NM_DESDO WHEN NEW.SEC_CONC >= 800000 "
+        "BEGIN SELECT COUNT(*) FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+        "FROM n WHERE x < 20000) SELECT x FROM n); END"));
+  }
+  QSqlDatabase::removeDatabase("slow");
+}
+
 TEST_F(Network, ServerKilledDuringAnApplyLeavesAllOrNoneAndTheClientKeepsItsRows) {
+  SlowDownTestInserts(DbPath());
   auto c = Connect(server_.Computer());
   auto ds = Deductions(*c, "QryZaRadid", FirstRow(*c) + " OR SEC_CONC >= 800000");
   ds->SetAutoApply(false);
