@@ -1,0 +1,48 @@
+#include "platform/kit/ExportRows.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include "platform/rtl/Exceptions.h"
+
+namespace kit {
+
+std::vector<data::TField*> ExportColumns(data::TDataSet* dataset, const QStringList& names) {
+  if (!dataset)
+    throw rtl::Exception(QStringLiteral("Debe establecer un dataset válido para exportar."));
+  if (dataset->Active()) dataset->CheckBrowseMode();
+  if (!dataset->Active() || dataset->IsEmpty())
+    throw rtl::Exception(QStringLiteral("No ha seleccionado registros para Exportar."));
+  if (names.isEmpty())
+    throw rtl::Exception(QStringLiteral("No ha seleccionado columnas para exportar."));
+  std::vector<data::TField*> fields;
+  for (const QString& name : names) fields.push_back(dataset->FieldByName(name.trimmed()));
+  return fields;
+}
+
+void ForEachExportRow(data::TDataSet& dataset, const std::function<void(int)>& row, int interval) {
+  const int count = dataset.ViewCount();
+  for (int i = 0; i < count; ++i) {
+    row(i);
+    if (interval > 0 && (i + 1) % interval == 0)
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+}
+
+QString ExportName(const QString& name, const QString& fallback) {
+  QString result;
+  for (const QChar c : name.trimmed())
+    result += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'_' ? c : QChar(u'_');
+  return result.isEmpty() ? fallback : result;
+}
+
+QString ExportIsoDateTime(rtl::TDateTime value) {
+  int y, mo, d, h, mi, s, ms;
+  rtl::DecodeDateTime(value, y, mo, d, h, mi, s, ms);
+  QString text = QString::asprintf("%04d-%02d-%02d", y, mo, d);
+  if (h || mi || s || ms) text += QString::asprintf(" %02d:%02d:%02d", h, mi, s);
+  if (ms) text += QString::asprintf(".%03d", ms);
+  return text;
+}
+
+}  // namespace kit

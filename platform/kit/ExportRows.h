@@ -1,0 +1,36 @@
+#pragma once
+// What the export components share: the checks on the source, the columns named by the field
+// list, a walk over the loaded rows that keeps the window painted, and the texts the files
+// give names and dates.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "platform/data/DataSet.h"
+#include "platform/rtl/DateTime.h"
+
+namespace kit {
+
+// The fields of `dataset` named by `names`, in that order. Raises "Debe establecer un dataset
+// válido para exportar." without a dataset, "No ha seleccionado registros para Exportar." when
+// it is closed or empty, "No ha seleccionado columnas para exportar." for an empty list, and
+// the dataset's field-not-found error for a name it does not have. A pending edit is posted
+// (or an unchanged one cancelled) first, as moving to the first row would.
+std::vector<data::TField*> ExportColumns(data::TDataSet* dataset, const QStringList& names);
+
+// Calls `row` with each row of `dataset` in order (view indexes for TDataSet::RowValue),
+// without moving its cursor. Every `interval` rows the pending paint events are processed;
+// user input waits until the walk ends, so nothing else starts meanwhile. Not cancellable.
+void ForEachExportRow(data::TDataSet& dataset, const std::function<void(int)>& row,
+                      int interval = 2000);
+
+// `name` reduced to letters, digits and "_" (others become "_"); `fallback` when empty.
+QString ExportName(const QString& name, const QString& fallback);
+
+// A date-time as ISO text: "yyyy-mm-dd", with " hh:nn:ss" when it has a time of day and
+// ".zzz" when it has milliseconds.
+QString ExportIsoDateTime(rtl::TDateTime value);
+
+}  // namespace kit

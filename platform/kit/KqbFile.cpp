@@ -1,0 +1,94 @@
+#include "platform/kit/KqbFile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/kit/FileReplace.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/win/IniFile.h"
+#include "platform/win/ZentiaPath.h"
+
+namespace kit {
+
+namespace {
+
+const QString kSql = QStringLiteral("SQL");
+const QString kOrder = QStringLiteral("ORDER");
+constexpr int kColumnWidth = 8;
+
+QString Caption(const QString& caption) { return caption.trimmed(); }
+
+bool HasControl(const QString& text) {
+  for (const QChar c : text)
+    if (c.category() == QChar::Other_Control) return true;
+  return false;
+}
+
+}  // namespace
+
+QString KqbFolder(const QString& formName) {
+  return win::MapPath(QStringLiteral("c:\\Zentia\\Consultas\\T") + formName);
+}
+
+QStringList KqbCaptions(const QString& folder) {
+  QStringList captions =
+      QDir(folder).entryList({QStringLiteral("*.kqb")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+  for (QString& caption : captions) caption.chop(4);
+  return captions;
+}
+
+QString KqbPath(const QString& folder, const QString& caption) {
+  const QString name = Caption(caption);
+  if (name.isEmpty()) throw rtl::Exception(QStringLiteral("Escriba un nombre para la consulta."));
+  if (name.contains(u'/') || name.contains(u'\\') || name.contains(QLatin1String("..")) ||
+      name.startsWith(u'.') || name.contains(u'&') || HasControl(name))
+    throw rtl::Exception(
+        QStringLiteral("El nombre de consulta \"%1\" no es válido: no puede comenzar con punto "
+                       "ni contener /, \\, .., & o caracteres de control.")
+            .arg(name));
+  if (QFile::encodeName(name).size() + 4 > 255)
+    throw rtl::Exception(QStringLiteral("El nombre de la consulta es demasiado largo."));
+  return folder + u'/' + name + QStringLiteral(".kqb");
+}
+
+void WriteKqb(const QString& path, const KqbQuery& query) {
+  for (const QbeSortKey& key : query.order)
+    if (key.field.size() > kColumnWidth)
+      throw rtl::Exception(
+          QStringLiteral("El campo %1 no se puede guardar en el orden de una consulta: su nombre "
+                         "tiene más de %2 caracteres.")
+              .arg(key.field)
+              .arg(kColumnWidth));
+  ReplaceFile(
+      path, QStringLiteral("No se pudo escribir en el archivo "), [&](const QString& temporary) {
+        win::TIniFile ini(temporary, win::IniPath::Native);
+        ini.AddSection(kSql);
+        for (const auto& [column, value] : query.conditions) ini.WriteString(kSql, column, value);
+        ini.AddSection(kOrder);
+        int n = 0;
+        for (const QbeSortKey& key : query.order)
+          ini.WriteString(kOrder, QString::number(++n),
+                          key.field.leftJustified(kColumnWidth) + QStringLiteral("   ") +
+                              (key.descending ? QStringLiteral("DESC") : QStringLiteral("ASC")));
+      });
+}
+
+KqbQuery ReadKqb(const QString& path) {
+  KqbQuery query;
+  const win::TIniFile ini(path, win::IniPath::Native);
+  for (const QString& line : ini.ReadSectionValues(kSql)) {
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq > 0) query.conditions.append({line.left(eq), line.mid(eq + 1)});
+  }
+  for (const QString& line : ini.ReadSectionValues(kOrder)) {
+    const QString value = line.mid(line.indexOf(u'=') + 1);
+    const QString column = value.left(kColumnWidth).trimmed();
+    if (column.isEmpty()) continue;
+    const bool descending =
+        value.mid(11).trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    query.order.append({column, descending});
+  }
+  return query;
+}
+
+}  // namespace kit

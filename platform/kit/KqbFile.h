@@ -1,0 +1,49 @@
+#pragma once
+// Saved queries: the small initialisation files (".kqb") the query by example stores a search
+// in and the window's filter menu runs again. One file per saved query, named by its caption
+// plus ".kqb", in the window's saved-query folder. Two sections, read in line order:
+//   [SQL]    one line per condition, column=value (the column maybe "alias.column"; one line
+//            per column); the value as QbeValue gives it
+//   [ORDER]  one line per sort key, n=value: the column padded to eight characters, three
+//            blanks and ASC or DESC (the column in characters 1 to 8, the direction from
+//            character 12 on)
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include "platform/kit/QbeCriteria.h"
+
+namespace kit {
+
+// A saved query: the [SQL] lines as (column, value) and the sort keys.
+struct KqbQuery {
+  QList<QPair<QString, QString>> conditions;
+  QList<QbeSortKey> order;
+  bool operator==(const KqbQuery&) const = default;
+};
+
+// The saved-query folder of the window named `formName`: c:\Zentia\Consultas\T<formName>,
+// mapped into ZENTIA_HOME.
+QString KqbFolder(const QString& formName);
+
+// The captions of the saved queries in `folder` (the file names without ".kqb"), sorted by
+// name; none when the folder does not exist.
+QStringList KqbCaptions(const QString& folder);
+
+// The file of the saved query `caption` (blanks at the ends dropped) in `folder`.
+// rtl::Exception with a Spanish message when the caption is empty or too long, or would name a
+// file outside the folder or one the filter menu could not open again: a "/" or "\", "..", a
+// leading ".", a "&" (the menu takes it for an accelerator) or a control character.
+QString KqbPath(const QString& folder, const QString& caption);
+
+// Writes `query` to `path`, replacing the file as a whole (the folder is created).
+// rtl::Exception when a sort column is longer than eight characters; rtl::EInOutError when
+// the file cannot be written.
+void WriteKqb(const QString& path, const KqbQuery& query);
+
+// The saved query at `path`; a missing file reads as empty.
+KqbQuery ReadKqb(const QString& path);
+
+}  // namespace kit

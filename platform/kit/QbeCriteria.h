@@ -1,0 +1,123 @@
+#pragma once
+// The query by example as text. A criterion typed for a field becomes the value a saved
+// query (.kqb) stores and the SQL condition that value stands for; the condition rules are
+// the ones the filter menu reads saved queries with, so a search run from the dialog and the
+// same search stored and run again are one statement. Kquery's scoping of a statement to a
+// company is here too. Nothing here needs a widget.
+//
+// What the user types for a field (blanks at the ends do not count):
+//   empty, or the date mask               no condition
+//   <x  >x  <=x  >=x  <>x                 a comparison; x is a number for number fields, a
+//                                         date for date fields (written quoted, ISO), a text
+//                                         for text fields (written quoted)
+//   ... BETWEEN ...                       the text as SQL after the column; for a date field
+//                                         two dates are written quoted, ISO
+//   EXPR condition                        the condition as SQL (the field is not used)
+//   text with %                           column like 'text'
+//   anything else                         column = literal: quoted for texts and dates, a
+//                                         number checked as one for number fields
+// A quote inside a quoted literal is doubled. Comparisons, BETWEEN texts and expressions are
+// SQL written by the user on purpose; the server's rights and the read-only providers guard
+// what they can reach.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "platform/data/FieldType.h"
+
+namespace kit {
+
+// A field offered in the criteria dialog.
+struct QbeField {
+  QString name;   // the field name
+  QString label;  // the caption shown, also used in messages
+  data::TFieldType type = data::ftUnknown;
+};
+
+// How typed values are read.
+struct QbeOptions {
+  // The date format dates are typed in ("dd/mm/yyyy"); empty: "yyyy/mm/dd". ISO dates
+  // (yyyy-mm-dd) are read in any case.
+  QString dateFormat;
+  // Text values are searched in upper case.
+  bool upperCase = false;
+};
+
+// One sort key.
+struct QbeSortKey {
+  QString field;
+  bool descending = false;
+  bool operator==(const QbeSortKey&) const = default;
+};
+
+// One condition: the column as written in SQL and in the saved query (alias-qualified when
+// the statement names its main table with an alias), the value stored, and its SQL.
+struct QbeCriterion {
+  QString column;
+  QString value;
+  QString condition;
+  bool operator==(const QbeCriterion&) const = default;
+};
+
+// The mask a date field shows until it is filled: `dateFormat` in lower case, or
+// "yyyy/mm/dd" when there is none.
+QString QbeDateMask(const QString& dateFormat);
+
+// True when `value` stands for an empty field: it still holds a date mask ("yyyy/mm/dd", or
+// it contains "yyyy", "/yy" or "yy/").
+bool IsDateMask(const QString& value);
+
+// The value a saved query stores for `typed` in `field`: trimmed, upper-cased for texts
+// under `options.upperCase`, numbers checked, dates and comparison operands written in the
+// form the condition needs. Empty when it gives no condition. rtl::EConvertError with a
+// Spanish message naming the field when it cannot be a condition (a non-number for a number
+// field, a date that is not one, a comparison without value, "EXPR" not at the start).
+QString QbeValue(const QbeField& field, const QString& typed, const QbeOptions& options);
+
+// The SQL condition of a stored value `value` for `column` (a field name, maybe "alias." in
+// front) of type `type`; empty for a date mask. These are the rules the filter menu reads
+// saved queries with.
+QString KqbCondition(const QString& column, data::TFieldType type, const QString& value);
+
+// The criterion for `typed` in `field`, written as `column`; a criterion with an empty
+// condition when it gives none. Raises as QbeValue.
+QbeCriterion QbeCriterionFor(const QbeField& field, const QString& column, const QString& typed,
+                             const QbeOptions& options);
+
+// "ORDER BY A ASC,B DESC" for `keys`; empty when there are none.
+QString QbeOrderBy(const QList<QbeSortKey>& keys);
+
+// The text Kquery appends for `conditions` and `keys`: " WHERE c1 AND c2 ORDER BY ...", with
+// " AND " in front instead when `whereOpen` (the statement already has a WHERE clause or a
+// company condition). Empty when there is neither a condition nor a key.
+QString QbeExtraText(const QStringList& conditions, const QList<QbeSortKey>& keys, bool whereOpen);
+
+// ---- statements ----
+
+// Where `keyword` ("WHERE", "ORDER BY") stands in `sql` outside quotes, comments and
+// parentheses, as a whole word (letter case ignored; blanks between two words); -1 if nowhere.
+int FindSqlKeyword(const QString& sql, const QString& keyword);
+
+// True when `sql` has a WHERE clause of its own (not one inside a sub-query).
+bool HasWhereClause(const QString& sql);
+
+// The alias of `mainTable` in the FROM list of `statement`, upper-cased; empty when it has
+// none. The FROM list runs from the first FROM to the first WHERE (or GROUP BY, ORDER BY);
+// the item whose table is `mainTable` gives the word after it ("AS" skipped).
+QString MainTableAlias(const QString& statement, const QString& mainTable);
+
+// The company condition "COD_EMPR = 3", or "A.COD_EMPR = 3" with alias A; `company` must be
+// a whole number (rtl::EConvertError otherwise).
+QString CompanyCondition(const QString& company, const QString& alias);
+
+// True when `company` scopes statements: not empty and not "0".
+bool ScopesCompany(const QString& company);
+
+// The statement Kquery runs: `statement` with the company condition (when `company` scopes:
+// " WHERE " or, when `hasWhere`, " AND " in front) and then `extra` appended. Both go before
+// the statement's own GROUP BY or ORDER BY; an ORDER BY in `extra` replaces the statement's.
+QString KqueryStatement(const QString& statement, const QString& company, const QString& alias,
+                        bool hasWhere, const QString& extra);
+
+}  // namespace kit

@@ -1,0 +1,57 @@
+#pragma once
+// TZAccessExport: the desktop-database export. It asks the user for the target file itself
+// and writes the named columns of a dataset, in list order, into one table of an SQLite
+// database file (the desktop database here, where the suite once wrote Microsoft Access).
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "platform/data/DataSet.h"
+
+namespace kit {
+
+// Writes the columns `fields` of every row of `dataset` as the table `table` of a new SQLite
+// database at `path` (replacing the file once all is written). Columns are typed by field:
+// integers and booleans INTEGER (booleans 0 or 1), floats REAL, texts TEXT, binaries BLOB,
+// dates and date-times TEXT in ISO form (ExportIsoDateTime: "2012-01-31", "2012-01-31
+// 08:30:00"), so they sort as they compare; nulls stay NULL. All rows go in one transaction
+// through one prepared insert with bound values. rtl::Exception for a field named twice;
+// rtl::EInOutError when the database cannot be written.
+void WriteSqliteTable(const QString& path, const QString& table, data::TDataSet& dataset,
+                      const std::vector<data::TField*>& fields);
+
+class TZAccessExport : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TZAccessExport(QObject* parent = nullptr);
+
+  // The names of the fields to write, in column order.
+  QStringList& FieldNames() { return fieldNames_; }
+  const QStringList& FieldNames() const { return fieldNames_; }
+  void SetFieldNames(const QStringList& names) { fieldNames_ = names; }
+  // The dataset whose loaded rows are written.
+  void SetDataSet(data::TDataSet* dataset) { dataset_ = dataset; }
+  data::TDataSet* DataSet() const { return dataset_.data(); }
+  // The table written; unless set, the dataset's main table (SMainTable), else its name, else
+  // "Datos" (letters, digits and "_" only).
+  QString TableName() const;
+  void SetTableName(const QString& name) { tableName_ = name; }
+
+  // Checks the source (ExportColumns), asks for the database file (save dialog "Exportar a
+  // base de datos", through the dialogs seam) and writes it under the hourglass. False when
+  // the user cancelled the file dialog.
+  bool ExportarDataSet();
+  // The database the last export wrote.
+  const QString& LastFile() const { return lastFile_; }
+
+ private:
+  QStringList fieldNames_;
+  QPointer<data::TDataSet> dataset_;
+  QString tableName_, lastFile_;
+};
+
+}  // namespace kit

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <optional>
+
+#include "platform/kit/QbeCriteria.h"
+#include "platform/rtl/Exceptions.h"
+#include "tests/server/Printers.h"
+
+namespace {
+
+using namespace kit;
+using data::TFieldType;
+
+const QString kBase = QStringLiteral("SELECT * FROM NM_DESDO");
+
+// One criterion typed in the dialog, what it stores and the statement Kquery runs for it
+// (base statement, company 3, no statement WHERE of its own).
+struct CriterionCase {
+  const char* name;
+  QbeField field;
+  QString column;  // as written; empty: the field name
+  QString typed;
+  QbeOptions options;
+  QString value;      // stored in the saved query
+  QString statement;  // what Kquery runs; empty: no condition (the company condition alone)
+  QString error;      // a refusal instead; nothing runs
+};
+
+void PrintTo(const CriterionCase& c, std::ostream* os) { *os << c.name; }
+
+const QbeField kNombre{"NOM_EMPL", "Nombre", data::ftString};
+const QbeField kCodEmpl{"COD_EMPL", "Identificación", data::ftFloat};
+const QbeField kCodConc{"COD_CONC", "Concepto", data::ftSmallint};
+const QbeField kFecProc{"FEC_PROC", "Fecha Proceso", data::ftDateTime};
+const QbeOptions kPlain{};
+const QbeOptions kUpper{{}, true};
+const QbeOptions kDayFirst{"dd/MM/yyyy", false};
+
+QString Scoped(const QString& condition) {
+  return kBase + QStringLiteral(" WHERE COD_EMPR = 3") +
+         (condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition);
+}
+
+const CriterionCase kCriteria[] = {
+    {"empty field gives nothing", kNombre, {}, "   ", kPlain, "", Scoped("")},
+    {"untouched date mask gives nothing", kFecProc, {}, "yyyy/mm/dd", kPlain, "", Scoped("")},
+    {"mask of the date format gives nothing",
+     kFecProc,
+     {},
+     "dd/mm/yyyy",
+     kDayFirst,
+     "",
+     Scoped("")},
+    {"text literal", kNombre, {}, " JUAN ", kPlain, "JUAN", Scoped("NOM_EMPL='JUAN'")},
+    {"quote inside a text literal is doubled",
+     kNombre,
+     {},
+     "O'BRIEN' OR '1'='1",
+     kPlain,
+     "O'BRIEN' OR '1'='1",
+     Scoped("NOM_EMPL='O''BRIEN'' OR ''1''=''1'")},
+    {"text literal drops the alias", kNombre, "D.NOM_EMPL", "JUAN", kPlain, "JUAN",
+     Scoped("NOM_EMPL='JUAN'")},
+    {"upper-case setting upper-cases texts",
+     kNombre,
+     {},
+     "juan",
+     kUpper,
+     "JUAN",
+     Scoped("NOM_EMPL='JUAN'")},
+    {"pattern", kNombre, "D.NOM_EMPL", "JUAN%", kPlain, "JUAN%", Scoped("D.NOM_EMPL like 'JUAN%'")},
+    {"quote inside a pattern is doubled",
+     kNombre,
+     {},
+     "D'A%",
+     kPlain,
+     "D'A%",
+     Scoped("NOM_EMPL like 'D''A%'")},
+    {"number", kCodEmpl, {}, "71234567", kPlain, "71234567", Scoped("COD_EMPL=71234567")},
+    {"decimal comma becomes a point",
+     kCodEmpl,
+     {},
+     "+12,5",
+     kPlain,
+     "12.5",
+     Scoped("COD_EMPL=12.5")},
+    {"non-number in a number field",
+     kCodConc,
+     {},
+     "1 OR 1=1",
+     kPlain,
+     "",
+     "",
+     "El valor '1 OR 1=1' no es un número válido para el campo Concepto."},
+    {"decimals in an integer field",
+     kCodConc,
+     {},
+     "1.5",
+     kPlain,
+     "",
+     "",
+     "El valor '1.5' no es un número válido para el campo Concepto."},
+    {"comparison with a number", kCodEmpl, {}, ">100", kPlain, ">100", Scoped("COD_EMPL>100")},
+    {"two-character operator", kCodConc, {}, "<= 105", kPlain, "<=105", Scoped("COD_CONC<=105")},
+    {"comparison with a non-number",
+     kCodConc,
+     {},
+     ">1;DELETE FROM NM_DESDO",
+     kPlain,
+     "",
+     "",
+     "El valor '1;DELETE FROM NM_DESDO' no es un número válido para el campo Concepto."},
+    {"comparison without a value",
+     kNombre,
+     {},
+     "<>",
+     kPlain,
+     "",
+     "",
+     "Falta el valor a comparar en el campo Nombre."},
+    {"comparison with a text is quoted", kNombre, {}, ">M", kPlain, ">'M'", Scoped("NOM_EMPL>'M'")},
+    {"comparison with a quoted text keeps one literal",
+     kNombre,
+     {},
+     "<>'O''B'",
+     kPlain,
+     "<>'O''B'",
+     Scoped("NOM_EMPL<>'O''B'")},
+    {"date in the mask's order",
+     kFecProc,
+     {},
+     "2012/01/31",
+     kPlain,
+     "2012-01-31",
+     Scoped("FEC_PROC='2012-01-31'")},
+    {"date in the date format's order",
+     kFecProc,
+     {},
+     "31/01/2012",
+     kDayFirst,
+     "2012-01-31",
+     Scoped("FEC_PROC='2012-01-31'")},
+    {"date that does not exist",
+     kFecProc,
+     {},
+     "2012/02/30",
+     kPlain,
+     "",
+     "",
+     "El valor '2012/02/30' no es una fecha válida para el campo Fecha Proceso (yyyy/mm/dd)."},
+    {"text in a date field",
+     kFecProc,
+     {},
+     "ayer",
+     kPlain,
+     "",
+     "",
+     "El valor 'ayer' no es una fecha válida para el campo Fecha Proceso (yyyy/mm/dd)."},
+    {"comparison with a date",
+     kFecProc,
+     {},
+     ">=2012/01/01",
+     kPlain,
+     ">='2012-01-01'",
+     Scoped("FEC_PROC>='2012-01-01'")},
+    {"dates between", kFecProc, "D.FEC_PROC", "between 2012/01/01 and 2012/1/31", kPlain,
+     "BETWEEN '2012-01-01' AND '2012-01-31'",
+     Scoped("D.FEC_PROC BETWEEN '2012-01-01' AND '2012-01-31'")},
+    {"numbers between",
+     kCodEmpl,
+     {},
+     "BETWEEN 1 AND 5",
+     kPlain,
+     "BETWEEN 1 AND 5",
+     Scoped("COD_EMPL BETWEEN 1 AND 5")},
+    {"expression",
+     kCodConc,
+     {},
+     "EXPRCOD_CONC IN (101,102)",
+     kPlain,
+     "EXPRCOD_CONC IN (101,102)",
+     Scoped("COD_CONC IN (101,102)")},
+    {"EXPR not at the start",
+     kNombre,
+     {},
+     "MEXPRESS",
+     kPlain,
+     "",
+     "",
+     "El valor del campo Nombre contiene EXPR: una expresión se escribe con EXPR al comienzo."},
+};
+
+class Criterion : public ::testing::TestWithParam<CriterionCase> {};
+
+TEST_P(Criterion, StoresItsValueAndKqueryRunsItsCondition) {
+  const CriterionCase& c = GetParam();
+  const QString column = c.column.isEmpty() ? c.field.name : c.column;
+  std::optional<QbeCriterion> criterion;
+  QString error;
+  try {
+    criterion = QbeCriterionFor(c.field, column, c.typed, c.options);
+  } catch (const rtl::EConvertError& e) {
+    error = e.Message();
+  }
+  EXPECT_EQ(error, c.error);
+  if (!criterion) return;
+  EXPECT_EQ(criterion->value, c.value);
+  const QStringList conditions =
+      criterion->condition.isEmpty() ? QStringList() : QStringList{criterion->condition};
+  EXPECT_EQ(KqueryStatement(kBase, "3", {}, false, QbeExtraText(conditions, {}, true)),
+            c.statement);
+}
+
+INSTANTIATE_TEST_SUITE_P(Qbe, Criterion, ::testing::ValuesIn(kCriteria));
+
+// What Kquery runs for a statement, a company and an extra text.
+struct KqueryCase {
+  const char* name;
+  QString statement;
+  QString company;
+  QString alias;
+  bool hasWhere;
+  QString extra;
+  QString expected;
+};
+
+void PrintTo(const KqueryCase& c, std::ostream* os) { *os << c.name; }
+
+const KqueryCase kKqueries[] = {
+    {"company scope and an empty result", kBase, "3", "", false, " AND 1=0",
+     "SELECT * FROM NM_DESDO WHERE COD_EMPR = 3 AND 1=0"},
+    {"empty text runs it for the company alone", kBase, "3", "", false, "",
+     "SELECT * FROM NM_DESDO WHERE COD_EMPR = 3"},
+    {"company 0 adds no condition", kBase, "0", "", false, " WHERE 1=0",
+     "SELECT * FROM NM_DESDO WHERE 1=0"},
+    {"no company adds no condition", "SELECT COD_CONC, NOM_CONC FROM NM_CONCE WHERE COD_EMPR = 3",
+     "", "", true, " AND 1=0",
+     "SELECT COD_CONC, NOM_CONC FROM NM_CONCE WHERE COD_EMPR = 3 AND 1=0"},
+    {"company after the statement's own conditions", "SELECT * FROM NM_DESDO WHERE TIP_DESC = 'A'",
+     " 3 ", "", true, " AND NUM_CUOT>2",
+     "SELECT * FROM NM_DESDO WHERE TIP_DESC = 'A' AND COD_EMPR = 3 AND NUM_CUOT>2"},
+    {"alias qualifies the company", "SELECT D.* FROM NM_DESDO D", "3", "D", false, " AND 1=0",
+     "SELECT D.* FROM NM_DESDO D WHERE D.COD_EMPR = 3 AND 1=0"},
+    {"conditions go before the statement's ORDER BY", "SELECT * FROM NM_DESDO ORDER BY COD_EMPL",
+     "3", "", false, " AND 1=0",
+     "SELECT * FROM NM_DESDO WHERE COD_EMPR = 3 AND 1=0 ORDER BY COD_EMPL"},
+    {"a sort of the search replaces the statement's", "SELECT * FROM NM_DESDO ORDER BY COD_EMPL",
+     "3", "", false, " AND SEC_CONC=1 ORDER BY FEC_PROC DESC",
+     "SELECT * FROM NM_DESDO WHERE COD_EMPR = 3 AND SEC_CONC=1 ORDER BY FEC_PROC DESC"},
+    {"conditions go before GROUP BY",
+     "SELECT COD_CONC, COUNT(*) FROM NM_DESDO GROUP BY COD_CONC ORDER BY COD_CONC", "2", "", false,
+     " AND NUM_CUOT>1",
+     "SELECT COD_CONC, COUNT(*) FROM NM_DESDO WHERE COD_EMPR = 2 AND NUM_CUOT>1 GROUP BY COD_CONC "
+     "ORDER BY COD_CONC"},
+    {"ORDER BY inside a quoted text is no clause", "SELECT 'ORDER BY' AS X FROM NM_DESDO", "1", "",
+     false, "", "SELECT 'ORDER BY' AS X FROM NM_DESDO WHERE COD_EMPR = 1"},
+};
+
+class Kquery : public ::testing::TestWithParam<KqueryCase> {};
+
+TEST_P(Kquery, ScopesTheStatementAndAppendsTheText) {
+  const KqueryCase& c = GetParam();
+  EXPECT_EQ(KqueryStatement(c.statement, c.company, c.alias, c.hasWhere, c.extra), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Qbe, Kquery, ::testing::ValuesIn(kKqueries));
+
+TEST(KqueryCompany, ACompanyThatIsNoNumberNeverReachesTheStatement) {
+  try {
+    KqueryStatement(kBase, "3 OR 1=1", {}, false, {});
+    FAIL() << "no refusal";
+  } catch (const rtl::EConvertError& e) {
+    EXPECT_EQ(e.Message(), "El código de empresa '3 OR 1=1' no es un número.");
+  }
+}
+
+// The main table's alias, and whether a statement has a WHERE clause of its own.
+struct StatementCase {
+  const char* name;
+  QString statement;
+  QString alias;  // of NM_DESDO
+  bool hasWhere;
+};
+
+void PrintTo(const StatementCase& c, std::ostream* os) { *os << c.name; }
+
+const StatementCase kStatements[] = {
+    {"plain table", "SELECT * FROM NM_DESDO", "", false},
+    {"alias and a condition", "select d.* from nm_desdo d where d.cod_empr = 3", "D", true},
+    {"second table of the list", "SELECT * FROM NM_CONCE C, NM_DESDO AS D WHERE C.X = D.X", "D",
+     true},
+    {"alias before ORDER BY without WHERE", "SELECT * FROM NM_DESDO D ORDER BY COD_EMPL", "D",
+     false},
+    {"join without alias", "SELECT * FROM NM_DESDO INNER JOIN NM_CONCE C ON C.X = NM_DESDO.X", "",
+     false},
+    {"WHERE inside a sub-query only", "SELECT * FROM (SELECT * FROM NM_DESDO WHERE COD_EMPR = 1) X",
+     "", false},
+    {"WHERE inside quotes and comments", "SELECT 'WHERE' FROM NM_DESDO -- WHERE\n/* WHERE */", "",
+     false},
+    {"WHERE on a later line", "SELECT *\nFROM NM_DESDO T\nWHERE T.COD_EMPR = 1", "T", true},
+};
+
+class Statement : public ::testing::TestWithParam<StatementCase> {};
+
+TEST_P(Statement, FindsTheAliasAndTheWhereClause) {
+  const StatementCase& c = GetParam();
+  EXPECT_EQ(MainTableAlias(c.statement, "NM_DESDO"), c.alias);
+  EXPECT_EQ(HasWhereClause(c.statement), c.hasWhere);
+}
+
+INSTANTIATE_TEST_SUITE_P(Qbe, Statement, ::testing::ValuesIn(kStatements));
+
+TEST(QbeOrder, SortKeysInTheOrderChosenWithoutBlankAfterTheComma) {
+  EXPECT_EQ(QbeOrderBy({{"COD_EMPL", false}, {"FEC_PROC", true}}),
+            "ORDER BY COD_EMPL ASC,FEC_PROC DESC");
+  EXPECT_EQ(QbeExtraText({}, {{"COD_EMPL", false}}, false), " ORDER BY COD_EMPL ASC");
+  EXPECT_EQ(QbeExtraText({"A=1", "B=2"}, {}, false), " WHERE A=1 AND B=2");
+}
+
+}  // namespace
