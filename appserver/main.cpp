@@ -1,5 +1,7 @@
 // zentia-appserver: serves one database to the clients over HTTP.
 //   --db sqlite:PATH | postgresql://...   the database (required)
+//   --owner-db postgresql://...           the tables' owner, for the migrations (PostgreSQL,
+//                                         when the server's role does not own the tables)
 //   --listen ADDR:PORT                    where to listen (127.0.0.1:8099; port 0 picks one)
 //   --tls-cert FILE --tls-key FILE        HTTPS with this PEM certificate and key
 //   --threads N                           worker threads
@@ -24,8 +26,9 @@ namespace {
 void Usage() {
   std::fprintf(
       stderr,
-      "Uso: zentia-appserver --db sqlite:RUTA|postgresql://... [--listen DIRECCION:PUERTO]\n"
-      "       [--tls-cert ARCHIVO --tls-key ARCHIVO] [--threads N] [--init-db] [--demo]\n");
+      "Uso: zentia-appserver --db sqlite:RUTA|postgresql://... [--owner-db postgresql://...]\n"
+      "       [--listen DIRECCION:PUERTO] [--tls-cert ARCHIVO --tls-key ARCHIVO] [--threads N]\n"
+      "       [--init-db] [--demo]\n");
 }
 
 std::mutex logMutex;
@@ -75,6 +78,8 @@ int main(int argc, char** argv) {
     };
     if (a == "--db")
       options.database = value();
+    else if (a == "--owner-db")
+      options.ownerDatabase = value();
     else if (a == "--listen")
       listen = value();
     else if (a == "--tls-cert")

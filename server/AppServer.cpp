@@ -120,14 +120,14 @@ class AppServerImpl {
     demoUsers_ = FillDemoData(executor, demo);
   }
 
-  // Limits the rows of company tables the request may reach to the session's companies
-  // (and company 0, shared by all); none without a session.
+  // Limits the rows of company tables the request may reach to the companies the session's
+  // rights allow: company 0, shared by all, and every company of the user (GN_UEMPR); none
+  // without a session.
   void ScopeRequest(Executor& executor, const QString& token) {
     QList<int> companies;
     if (!token.isEmpty()) {
       if (const std::optional<Session> session = sessions_.Find(token)) {
-        companies = {0, session->company};
-        if (session->loginCompany != session->company) companies.append(session->loginCompany);
+        companies = RowScope(session->companies);
       }
     }
     dialect_->ScopeCompanies(executor.Database(), companies);
@@ -241,11 +241,27 @@ QByteArray AppServer::Handle(const QByteArray& request) {
 const std::vector<DemoUser>& AppServer::CreatedDemoUsers() const { return impl_->DemoUsers(); }
 const ServerOptions& AppServer::Options() const { return impl_->Options(); }
 
+namespace {
+
+// The in-process servers, by the clean absolute path of their database file.
+QMutex embeddedMutex;
+QHash<QString, std::weak_ptr<AppServer>> embeddedServers;
+
+QString EmbeddedKey(const QString& sqlitePath) {
+  return QDir::cleanPath(QFileInfo(sqlitePath).absoluteFilePath());
+}
+
+}  // namespace
+
+void ServeEmbedded(const QString& sqlitePath, const std::shared_ptr<AppServer>& server) {
+  QMutexLocker lock(&embeddedMutex);
+  embeddedServers.insert(EmbeddedKey(sqlitePath), server);
+}
+
 std::shared_ptr<AppServer> EmbeddedServer(const QString& sqlitePath) {
-  static QMutex mutex;
-  static QHash<QString, std::weak_ptr<AppServer>> servers;
-  const QString path = QDir::cleanPath(QFileInfo(sqlitePath).absoluteFilePath());
-  QMutexLocker lock(&mutex);
+  const QString path = EmbeddedKey(sqlitePath);
+  QMutexLocker lock(&embeddedMutex);
+  QHash<QString, std::weak_ptr<AppServer>>& servers = embeddedServers;
   if (std::shared_ptr<AppServer> existing = servers.value(path).lock()) return existing;
   ServerOptions options;
   options.database = QStringLiteral("sqlite:") + path;

@@ -45,4 +45,8 @@ class AppServer {
 // anyone holds it. ZENTIA_DEMO_DATA=1 fills the demo data into a new database.
 std::shared_ptr<AppServer> EmbeddedServer(const QString& sqlitePath);
 
+// Makes `server` the in-process server of `sqlitePath` for as long as it lives, in place of
+// one over that file: for tests that run the embedded clients over another engine.
+void ServeEmbedded(const QString& sqlitePath, const std::shared_ptr<AppServer>& server);
+
 }  // namespace server

@@ -147,6 +147,30 @@ QVariant TextValue(const QVariant& value) {
   }
 }
 
+QVariant BooleanValue(const QVariant& value) {
+  if (value.typeId() == QMetaType::QString) {
+    const QString text = value.toString().trimmed().toUpper();
+    if (text.isEmpty()) return QVariant();
+    if (text == QLatin1String("S") || text == QLatin1String("T") ||
+        text == QLatin1String("TRUE") || text == QLatin1String("1")) {
+      return true;
+    }
+    if (text == QLatin1String("N") || text == QLatin1String("F") ||
+        text == QLatin1String("FALSE") || text == QLatin1String("0")) {
+      return false;
+    }
+    NotA(value, "un valor lógico válido");
+  }
+  if (value.typeId() == QMetaType::Bool) return value.toBool();
+  return IntegerValue(value, protocol::FieldType::LargeInt).toLongLong() != 0;
+}
+
+void RefuseList(const QVariant& value) {
+  if (value.typeId() == QMetaType::QVariantList) {
+    throw rtl::EConvertError(QStringLiteral("Un arreglo no puede ser el valor de un parámetro."));
+  }
+}
+
 void ExecOrFail(QSqlDatabase& db, const QString& statement) {
   QSqlQuery query(db);
   if (!query.exec(statement)) {

@@ -29,6 +29,12 @@ bool DateTimeOf(const QVariant& value, rtl::TDateTime& date);
 // Text; a date as ISO-8601, booleans "1"/"0", numbers in full precision.
 QVariant TextValue(const QVariant& value);
 
+// A boolean: the texts S, T, TRUE, 1 and N, F, FALSE, 0 (any case), numbers by being
+// non-zero. An invalid QVariant (NULL) for empty text.
+QVariant BooleanValue(const QVariant& value);
+// Refuses a list (an array) as the value of a parameter: it binds to no column.
+void RefuseList(const QVariant& value);
+
 // Runs one of the server's own statements on `db`; rtl::EDatabaseError with the engine's
 // text when it fails.
 void ExecOrFail(QSqlDatabase& db, const QString& statement);

@@ -1,6 +1,7 @@
 #include "server/PostgresDialect.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
@@ -10,7 +11,9 @@
 #include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "platform/rtl/DateConversions.h"
@@ -20,6 +23,7 @@
 #include "platform/rtl/Variants.h"
 #include "server/BindValues.h"
 #include "server/IsoDateTime.h"
+#include "server/QtSqlStatement.h"
 #include "server/SqlText.h"
 
 namespace server {
@@ -131,46 +135,181 @@ QString WithoutLiterals(const QString& statement) {
   return out;
 }
 
-// A statement through QtSql: prepared on the engine when it takes values; run as it is
-// otherwise, since the engine prepares only statements that read or write rows.
-class PgStatement : public SqlStatement {
+// Where QtSql's driver puts the value of each "?" of `text`: every "?" outside single
+// quotes, numbered from 1 in order ($1, $2 ...).
+QList<qsizetype> MarkerPositions(const QString& text) {
+  QList<qsizetype> positions;
+  bool quoted = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\'') quoted = !quoted;
+    if (text[i] == u'?' && !quoted) positions.append(i);
+  }
+  return positions;
+}
+
+// The engine's type for a marker whose type the statement leaves open: the declared type of
+// its value, else the kind of the value as bound (text for a NULL of no type).
+QString CastType(FieldType declared, const QVariant& bound) {
+  switch (declared) {
+    case FieldType::SmallInt:
+      return QStringLiteral("smallint");
+    case FieldType::Integer:
+      return QStringLiteral("integer");
+    case FieldType::LargeInt:
+      return QStringLiteral("bigint");
+    case FieldType::Float:
+      return QStringLiteral("double precision");
+    case FieldType::FixedChar:
+      return QStringLiteral("bpchar");
+    case FieldType::String:
+      return QStringLiteral("varchar");
+    case FieldType::Memo:
+      return QStringLiteral("text");
+    case FieldType::DateTime:
+      return QStringLiteral("timestamp");
+    case FieldType::Boolean:
+      return QStringLiteral("boolean");
+    case FieldType::Blob:
+    case FieldType::Graphic:
+      return QStringLiteral("bytea");
+    case FieldType::Unknown:
+      break;
+  }
+  switch (bound.typeId()) {
+    case QMetaType::LongLong:
+      return QStringLiteral("bigint");
+    case QMetaType::Double:
+      return QStringLiteral("double precision");
+    case QMetaType::QDateTime:
+      return QStringLiteral("timestamp");
+    case QMetaType::Bool:
+      return QStringLiteral("boolean");
+    case QMetaType::QByteArray:
+      return QStringLiteral("bytea");
+    default:
+      return QStringLiteral("text");
+  }
+}
+
+// The marker (from 0) whose type the engine could not determine, or -1 for another error.
+int UndeterminedMarker(const QSqlError& error) {
+  if (error.nativeErrorCode() != QLatin1String("42P18")) return -1;
+  static const QRegularExpression number(QStringLiteral("\\$(\\d+)"));
+  const QRegularExpressionMatch match = number.match(error.databaseText());
+  return match.hasMatch() ? match.captured(1).toInt() - 1 : -1;
+}
+
+// Connections inside a transaction, by connection name.
+QMutex transactionMutex;
+QSet<QString> inTransaction;
+
+bool InTransaction(const QSqlDatabase& db) {
+  QMutexLocker lock(&transactionMutex);
+  return inTransaction.contains(db.connectionName());
+}
+
+// Records whether `db` is inside a transaction.
+void MarkTransaction(const QSqlDatabase& db, bool open) {
+  QMutexLocker lock(&transactionMutex);
+  if (open) {
+    inTransaction.insert(db.connectionName());
+  } else {
+    inTransaction.remove(db.connectionName());
+  }
+}
+
+// The markers each statement text needs typed, learnt from the engine once per text.
+QMutex castsMutex;
+QHash<QString, QList<int>> knownCasts;
+
+// A statement through QtSql. One that takes values is prepared on the engine when it first
+// runs, its values known: a marker whose type the statement leaves open (":P IS NULL",
+// "SELECT :P") takes the type of its value, as the other engines give it. One without
+// values runs as it is, since the engine prepares only statements that read or write rows.
+class PgStatement : public QtSqlStatement {
  public:
   PgStatement(QSqlDatabase& db, const PostgresDialect& dialect, const QString& text, bool guarded)
-      : query_(db), dialect_(dialect), text_(text), guarded_(guarded) {
-    query_.setForwardOnly(true);
-    prepared_ = WithoutLiterals(text).contains(u'?');
-    if (prepared_ && !query_.prepare(text)) Fail();
+      : QtSqlStatement(db, dialect),
+        db_(db),
+        text_(text),
+        markers_(MarkerPositions(text)),
+        guarded_(guarded) {
+    values_.resize(markers_.size());
+    types_.resize(markers_.size());
   }
   void Bind(int index, const QVariant& value, FieldType type) override {
-    if (!prepared_) {
+    if (index < 0 || index >= markers_.size()) {
       throw rtl::EDatabaseError(
           QStringLiteral("La sentencia no tiene el parámetro número %1.").arg(index + 1));
     }
-    query_.bindValue(index, dialect_.BindValue(value, type));
+    values_[index] = dialect_.BindValue(value, type);
+    types_[index] = type;
+    if (prepared_) query_.bindValue(index, values_[index]);
   }
   void Execute() override {
-    if (!(prepared_ ? query_.exec() : query_.exec(text_))) Fail();
+    if (markers_.isEmpty()) {
+      if (!query_.exec(text_)) Fail(query_.lastError());
+    } else {
+      if (!prepared_) PrepareTyped();
+      if (!query_.exec()) Fail(query_.lastError());
+    }
     if (guarded_) CheckClientColumns();
   }
-  int Affected() const override { return query_.numRowsAffected(); }
   bool ReadOnly() const override { return FirstKeyword(text_) == QLatin1String("SELECT"); }
-  QList<protocol::Column> Columns() const override { return dialect_.Columns(query_); }
-  bool Next(QVariantList& row, const QList<FieldType>& kinds) override {
-    if (!query_.isActive() || !query_.isSelect() || !query_.next()) {
-      if (query_.lastError().isValid()) Fail();
-      return false;
-    }
-    row.clear();
-    row.reserve(kinds.size());
-    for (int i = 0; i < kinds.size(); ++i)
-      row.append(dialect_.ReadValue(query_.value(i), kinds[i]));
-    return true;
-  }
 
  private:
-  [[noreturn]] void Fail() const {
-    throw rtl::EDatabaseError(
-        QStringLiteral("Error de la base de datos: %1").arg(EngineError(query_.lastError())));
+  // `text_` with the markers `casts` written as casts to their values' types.
+  QString WithCasts(const QList<int>& casts) const {
+    QList<int> order = casts;
+    std::sort(order.begin(), order.end(), std::greater<>());
+    QString text = text_;
+    for (int marker : order) {
+      text.replace(markers_[marker], 1,
+                   QStringLiteral("CAST(? AS %1)").arg(CastType(types_[marker], values_[marker])));
+    }
+    return text;
+  }
+  // Prepares the statement; each marker the engine cannot type is cast and the statement
+  // prepared again. Inside a transaction a refused attempt is undone to a savepoint, since
+  // the engine would refuse every later statement of the transaction.
+  void PrepareTyped() {
+    {
+      QMutexLocker lock(&castsMutex);
+      const auto known = knownCasts.constFind(text_);
+      if (known != knownCasts.constEnd()) {
+        const QList<int> casts = *known;
+        lock.unlock();
+        if (!query_.prepare(WithCasts(casts))) Fail(query_.lastError());
+        BindAll();
+        return;
+      }
+    }
+    const bool savepoint = InTransaction(db_);
+    QList<int> casts;
+    for (;;) {
+      if (savepoint) Run(QStringLiteral("SAVEPOINT zentia_prepara"));
+      if (query_.prepare(WithCasts(casts))) break;
+      const QSqlError error = query_.lastError();
+      if (savepoint) Run(QStringLiteral("ROLLBACK TO SAVEPOINT zentia_prepara"));
+      const int marker = UndeterminedMarker(error);
+      if (marker < 0 || marker >= markers_.size() || casts.contains(marker)) Fail(error);
+      casts.append(marker);
+    }
+    if (savepoint) Run(QStringLiteral("RELEASE SAVEPOINT zentia_prepara"));
+    {
+      QMutexLocker lock(&castsMutex);
+      if (knownCasts.size() >= 1000) knownCasts.clear();
+      knownCasts.insert(text_, casts);
+    }
+    BindAll();
+  }
+  void BindAll() {
+    prepared_ = true;
+    for (int i = 0; i < values_.size(); ++i) query_.bindValue(i, values_[i]);
+  }
+  void Run(const QString& statement) {
+    QSqlQuery q(db_);
+    if (!q.exec(statement)) Fail(q.lastError());
   }
   // A client's result may not carry the password hashes ("SELECT *") nor whole rows
   // (records, json), which would carry them too.
@@ -192,9 +331,11 @@ class PgStatement : public SqlStatement {
     }
   }
 
-  QSqlQuery query_;
-  const PostgresDialect& dialect_;
+  QSqlDatabase db_;
   QString text_;
+  QList<qsizetype> markers_;
+  QVariantList values_;
+  QList<FieldType> types_;
   bool guarded_ = false;
   bool prepared_ = false;
 };
@@ -479,6 +620,7 @@ std::unique_ptr<SqlStatement> PostgresDialect::Prepare(QSqlDatabase& db,
 
 QVariant PostgresDialect::BindValue(const QVariant& value, FieldType type) const {
   if (!value.isValid() || value.isNull()) return QVariant();
+  RefuseList(value);
   switch (type) {
     case FieldType::SmallInt:
     case FieldType::Integer:
@@ -493,13 +635,7 @@ QVariant PostgresDialect::BindValue(const QVariant& value, FieldType type) const
     case FieldType::Memo:
       return TextValue(value);
     case FieldType::Boolean:
-      if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString().trimmed().toLower();
-        if (text.isEmpty()) return QVariant(QMetaType::fromType<bool>());
-        return text == QLatin1String("1") || text == QLatin1String("true") ||
-               text == QLatin1String("t") || text == QLatin1String("s");
-      }
-      return value.toBool();
+      return BooleanValue(value);
     case FieldType::Blob:
     case FieldType::Graphic:
       return value.typeId() == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
@@ -600,9 +736,11 @@ void PostgresDialect::Begin(QSqlDatabase& db) const {
     throw rtl::EDatabaseError(QStringLiteral("No fue posible iniciar la transacción: %1")
                                   .arg(EngineError(db.lastError())));
   }
+  MarkTransaction(db, true);
 }
 
 void PostgresDialect::Commit(QSqlDatabase& db) const {
+  MarkTransaction(db, false);
   if (!db.commit()) {
     const QString why = EngineError(db.lastError());
     db.rollback();
@@ -611,7 +749,10 @@ void PostgresDialect::Commit(QSqlDatabase& db) const {
   }
 }
 
-void PostgresDialect::Rollback(QSqlDatabase& db) const { db.rollback(); }
+void PostgresDialect::Rollback(QSqlDatabase& db) const {
+  MarkTransaction(db, false);
+  db.rollback();
+}
 
 void PostgresDialect::SetClientGuard(QSqlDatabase& db, bool on) const {
   QMutexLocker lock(&guardMutex);

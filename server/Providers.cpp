@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "server/Executor.h"
+#include "server/KitStores.h"
 
 namespace server {
 
@@ -72,12 +73,21 @@ QList<ProviderDef> Build() {
                     "AND (:PST_COD_PROG IS NULL\n"
                     "     OR UPPER(RTRIM(COD_PROG)) = UPPER(RTRIM(:PST_COD_PROG)))\n"
                     "ORDER BY RMT_THRD, RMT_ERRO"),
+      // The language texts of a program in its user's language (GN_USUAR.COD_IDIO).
+      FixedProvider("DtsPGnIdiom",
+                    "SELECT I.NOM_COMP, I.PRO_COMP, I.TXT_IDIO, I.COD_IDIO\n"
+                    "FROM GN_IDIOM I, GN_USUAR U\n"
+                    "WHERE UPPER(RTRIM(U.COD_USUA)) = UPPER(RTRIM(:PST_COD_USUA))\n"
+                    "AND RTRIM(I.COD_IDIO) = RTRIM(U.COD_IDIO)\n"
+                    "AND UPPER(RTRIM(I.COD_PROG)) = UPPER(RTRIM(:PST_COD_PROG))\n"
+                    "ORDER BY I.NOM_COMP, I.PRO_COMP"),
   };
   for (ProviderDef& p : list) {
     if (p.name == QLatin1String("DtsPMaxSecConc")) {
       p.columnTypes.insert(QStringLiteral("SEC_CONC"), FieldType::Integer);
     }
-    if (p.name == QLatin1String("DtsPGnUempr")) p.sessionUserParam = QStringLiteral("PST_COD_USUA");
+    if (p.name == QLatin1String("DtsPGnUempr") || p.name == QLatin1String("DtsPGnIdiom"))
+      p.sessionUserParam = QStringLiteral("PST_COD_USUA");
   }
   return list;
 }
@@ -146,6 +156,11 @@ const TableDef& ApplyTable(const ProviderDef& provider, const QString& table) {
   const TableDef* def = Catalog::Current().FindTable(table);
   if (!def) {
     throw rtl::EDatabaseError(QStringLiteral("La tabla '%1' no existe.").arg(table.trimmed()));
+  }
+  if (IsKitStoreTable(def->name)) {
+    throw rtl::EDatabaseError(
+        QStringLiteral("La tabla %1 se modifica solo a través de los métodos del servidor.")
+            .arg(def->name));
   }
   if (provider.mainTable != QLatin1String("*") &&
       def->name.compare(provider.mainTable, Qt::CaseInsensitive) != 0) {

@@ -7,6 +7,7 @@
 #include "platform/rtl/Variants.h"
 #include "server/CommaText.h"
 #include "server/Executor.h"
+#include "server/KitStores.h"
 #include "server/Login.h"
 #include "server/Rights.h"
 #include "server/SqlText.h"
@@ -261,6 +262,7 @@ CallResponse CallMethod(Executor& executor, SessionStore& sessions, const QStrin
   if (Named(m, "BuscarPathProgramaArreglo")) {
     return BuscarPathProgramaArreglo(executor, session, request);
   }
+  if (IsKitStoreMethod(m)) return CallKitStore(executor, session, request);
   if (Named(m, "ProgramLogin")) {
     throw rtl::EDatabaseError(
         QStringLiteral("ProgramLogin se envía como solicitud de inicio de sesión, no como "

@@ -19,6 +19,7 @@
 //       with one item per program, in order: the program's module (its path, or its code
 //       when it has none) when the user may open it, empty when not (unknown program, or
 //       no browse right)
+//   the control kit's stores (notes, attachments, change log): server/KitStores.h
 
 #include <QString>
 

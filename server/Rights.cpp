@@ -63,6 +63,14 @@ QList<int> UserCompanies(Executor& executor, const QString& user) {
   return companies;
 }
 
+QList<int> RowScope(const QList<int>& companies) {
+  QList<int> scope = {0};
+  for (int company : companies) {
+    if (!scope.contains(company)) scope.append(company);
+  }
+  return scope;
+}
+
 namespace {
 
 // Walks a statement head: blanks and comments skipped, words and quoted names read.

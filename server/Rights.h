@@ -56,6 +56,10 @@ ProgramTables LoadProgramTables(Executor& executor, const QString& program);
 // The companies `user` may work in (GN_UEMPR).
 QList<int> UserCompanies(Executor& executor, const QString& user);
 
+// The companies whose rows a session of a user working in `companies` may reach: company 0,
+// shared by all, and `companies`, each once.
+QList<int> RowScope(const QList<int>& companies);
+
 // The head of a writing statement: its verb and its table.
 struct StatementTarget {
   QString verb;   // "DELETE", "UPDATE" or "INSERT"; empty when the head is not one of them

@@ -9,52 +9,10 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 #include "server/PostgresDialect.h"
+#include "server/QtSqlStatement.h"
 #include "server/SqliteDialect.h"
 
 namespace server {
-
-namespace {
-
-[[noreturn]] void EngineFailure(const QSqlError& error) {
-  throw rtl::EDatabaseError(
-      QStringLiteral("Error de la base de datos: %1").arg(EngineError(error)));
-}
-
-// A statement run through QtSql, converted by the dialect's hooks.
-class QtSqlStatement : public SqlStatement {
- public:
-  QtSqlStatement(QSqlDatabase& db, const SqlDialect& dialect, const QString& text)
-      : query_(db), dialect_(dialect) {
-    query_.setForwardOnly(true);
-    if (!query_.prepare(text)) EngineFailure(query_.lastError());
-  }
-  void Bind(int index, const QVariant& value, protocol::FieldType type) override {
-    query_.bindValue(index, dialect_.BindValue(value, type));
-  }
-  void Execute() override {
-    if (!query_.exec()) EngineFailure(query_.lastError());
-  }
-  int Affected() const override { return query_.numRowsAffected(); }
-  bool ReadOnly() const override { return dialect_.IsReadOnly(query_); }
-  QList<protocol::Column> Columns() const override { return dialect_.Columns(query_); }
-  bool Next(QVariantList& row, const QList<protocol::FieldType>& kinds) override {
-    if (!query_.next()) {
-      if (query_.lastError().isValid()) EngineFailure(query_.lastError());
-      return false;
-    }
-    row.clear();
-    row.reserve(kinds.size());
-    for (int i = 0; i < kinds.size(); ++i)
-      row.append(dialect_.ReadValue(query_.value(i), kinds[i]));
-    return true;
-  }
-
- private:
-  QSqlQuery query_;
-  const SqlDialect& dialect_;
-};
-
-}  // namespace
 
 std::unique_ptr<SqlStatement> SqlDialect::Prepare(QSqlDatabase& db, const QString& text) const {
   return std::make_unique<QtSqlStatement>(db, *this, text);

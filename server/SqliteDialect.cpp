@@ -456,9 +456,7 @@ QString SqliteDialect::AddColumn(const QString& table, const ColumnDef& column) 
 
 QVariant SqliteDialect::BindValue(const QVariant& value, FieldType type) const {
   if (!value.isValid() || value.isNull() || value.typeId() == QMetaType::Nullptr) return QVariant();
-  if (value.typeId() == QMetaType::QVariantList) {
-    throw rtl::EConvertError(QStringLiteral("Un arreglo no puede ser el valor de un parámetro."));
-  }
+  RefuseList(value);
   switch (type) {
     case FieldType::SmallInt:
     case FieldType::Integer:
@@ -468,21 +466,10 @@ QVariant SqliteDialect::BindValue(const QVariant& value, FieldType type) const {
       return FloatValue(value);
     case FieldType::DateTime:
       return DateValue(value);
-    case FieldType::Boolean:
-      if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString().trimmed().toUpper();
-        if (text.isEmpty()) return QVariant();
-        if (text == QLatin1String("S") || text == QLatin1String("T") ||
-            text == QLatin1String("TRUE") || text == QLatin1String("1")) {
-          return qint64(1);
-        }
-        if (text == QLatin1String("N") || text == QLatin1String("F") ||
-            text == QLatin1String("FALSE") || text == QLatin1String("0")) {
-          return qint64(0);
-        }
-        NotA(value, "un valor lógico válido");
-      }
-      return IntegerValue(value, FieldType::LargeInt).toLongLong() != 0 ? qint64(1) : qint64(0);
+    case FieldType::Boolean: {
+      const QVariant b = BooleanValue(value);
+      return b.isValid() ? QVariant(qint64(b.toBool() ? 1 : 0)) : QVariant();
+    }
     case FieldType::String:
     case FieldType::FixedChar:
     case FieldType::Memo:

@@ -129,102 +129,91 @@ class DataSetLoader final : public RowSink {
   void Null(int col) override {
     if (const int slot = Slot(col); slot >= 0) ds_.table_.SetNull(rec_, slot);
   }
-  void Int(int col, qint64 v) override {
-    const int slot = Slot(col);
-    if (slot < 0) return;
-    switch (ds_.table_.Kind(slot)) {
-      case CellKind::Text:
-        ds_.table_.SetText(rec_, slot, QString::number(v));
-        break;
-      case CellKind::Bytes:
-        ds_.table_.SetNull(rec_, slot);
-        break;
-      default:
-        ds_.table_.SetInt(rec_, slot, v);
-        break;
-    }
-  }
-  void Double(int col, double v) override {
-    const int slot = Slot(col);
-    if (slot < 0) return;
-    switch (ds_.table_.Kind(slot)) {
-      case CellKind::Text:
-        ds_.table_.SetText(rec_, slot, rtl::FloatToStr(v));
-        break;
-      case CellKind::Bytes:
-        ds_.table_.SetNull(rec_, slot);
-        break;
-      case CellKind::Double:
-        ds_.table_.SetDouble(rec_, slot, v);
-        break;
-      default:
-        ds_.table_.SetInt(rec_, slot, qint64(std::llround(v)));
-        break;
-    }
-  }
-  void Bool(int col, bool v) override {
-    const int slot = Slot(col);
-    if (slot < 0) return;
-    if (ds_.table_.Kind(slot) == CellKind::Text)
-      ds_.table_.SetText(rec_, slot, v ? u"True" : u"False");
-    else if (ds_.table_.Kind(slot) == CellKind::Bytes)
-      ds_.table_.SetNull(rec_, slot);
-    else
-      ds_.table_.SetInt(rec_, slot, v ? 1 : 0);
-  }
-  void DateTime(int col, double days) override {
-    const int slot = Slot(col);
-    if (slot < 0) return;
-    if (ds_.table_.Kind(slot) == CellKind::Text)
-      ds_.table_.SetText(rec_, slot, rtl::DateTimeToStr(days));
-    else
-      Double(col, days);
-  }
+  void Int(int col, qint64 v) override { Store(col, {Wire::Int, v}); }
+  void Double(int col, double v) override { Store(col, {Wire::Double, 0, v}); }
+  void Bool(int col, bool v) override { Store(col, {Wire::Bool, v ? 1 : 0}); }
+  void DateTime(int col, double days) override { Store(col, {Wire::DateTime, 0, days}); }
   void Text(int col, const char* utf8, qsizetype size) override {
+    Store(col, {Wire::Text, 0, 0, utf8, size});
+  }
+  void Bytes(int col, QByteArrayView v) override {
+    Store(col, {Wire::Bytes, 0, 0, v.data(), v.size()});
+  }
+
+ private:
+  // One value as the wire carried it.
+  struct Wire {
+    enum Kind { Int, Double, Bool, DateTime, Text, Bytes } kind;
+    qint64 i = 0;  // Int; Bool as 1 or 0
+    double d = 0;  // Double; DateTime as days
+    const char* data = nullptr;  // Text (UTF-8) or Bytes
+    qsizetype size = 0;
+  };
+
+  // Stores `v` into column `col` of the record being read, converted for its cell: a text
+  // cell takes the value's text, a bytes cell only text or bytes (else NULL), a number
+  // cell the number (rounded for an integer), or a text read by the field's type.
+  void Store(int col, const Wire& v) {
     const int slot = Slot(col);
     if (slot < 0) return;
-    switch (ds_.table_.Kind(slot)) {
-      case CellKind::Text:
-        ds_.table_.SetTextUtf8(rec_, slot, utf8, size);
-        return;
-      case CellKind::Bytes:
-        ds_.table_.SetBytes(rec_, slot, QByteArrayView(utf8, size));
-        return;
-      default:
-        break;
+    RecordTable& t = ds_.table_;
+    const CellKind cell = t.Kind(slot);
+    if (cell == CellKind::Text) {
+      switch (v.kind) {
+        case Wire::Int:
+          return t.SetText(rec_, slot, QString::number(v.i));
+        case Wire::Double:
+          return t.SetText(rec_, slot, rtl::FloatToStr(v.d));
+        case Wire::Bool:
+          return t.SetText(rec_, slot, v.i ? u"True" : u"False");
+        case Wire::DateTime:
+          return t.SetText(rec_, slot, rtl::DateTimeToStr(v.d));
+        case Wire::Text:
+        case Wire::Bytes:
+          return t.SetTextUtf8(rec_, slot, v.data, v.size);
+      }
     }
-    // A typed field fed text (a loosely typed engine): read it by the field's type.
-    const QString text = QString::fromUtf8(utf8, size);
+    if (cell == CellKind::Bytes) {
+      if (v.kind == Wire::Text || v.kind == Wire::Bytes)
+        return t.SetBytes(rec_, slot, QByteArrayView(v.data, v.size));
+      return t.SetNull(rec_, slot);
+    }
+    switch (v.kind) {
+      case Wire::Int:
+      case Wire::Bool:
+        return t.SetInt(rec_, slot, v.i);
+      case Wire::Double:
+      case Wire::DateTime:
+        return cell == CellKind::Double ? t.SetDouble(rec_, slot, v.d)
+                                        : t.SetInt(rec_, slot, qint64(std::llround(v.d)));
+      case Wire::Text:
+        return StoreText(slot, cell, QString::fromUtf8(v.data, v.size), col);
+      case Wire::Bytes:
+        return t.SetNull(rec_, slot);
+    }
+  }
+
+  // A typed field fed text (a loosely typed engine): read it by the field's type.
+  void StoreText(int slot, CellKind cell, const QString& text, int col) {
+    RecordTable& t = ds_.table_;
     const TFieldType type = ds_.loadMap_[size_t(col)].type;
     double d = 0;
     if (IsDateType(type)) {
-      if (IsoToDays(text, d)) return ds_.table_.SetDouble(rec_, slot, d);
+      if (IsoToDays(text, d)) return t.SetDouble(rec_, slot, d);
     } else if (type == ftBoolean) {
-      return ds_.table_.SetBool(rec_, slot,
-                                text.compare(u"true", Qt::CaseInsensitive) == 0 || text == u"1" ||
-                                    text == u"T" || text == u"S");
+      return t.SetBool(rec_, slot,
+                       text.compare(u"true", Qt::CaseInsensitive) == 0 || text == u"1" ||
+                           text == u"T" || text == u"S");
     } else {
       bool ok = false;
       d = text.trimmed().toDouble(&ok);
       if (ok)
-        return ds_.table_.Kind(slot) == CellKind::Double
-                   ? ds_.table_.SetDouble(rec_, slot, d)
-                   : ds_.table_.SetInt(rec_, slot, qint64(std::llround(d)));
+        return cell == CellKind::Double ? t.SetDouble(rec_, slot, d)
+                                        : t.SetInt(rec_, slot, qint64(std::llround(d)));
     }
-    ds_.table_.SetNull(rec_, slot);
-  }
-  void Bytes(int col, QByteArrayView v) override {
-    const int slot = Slot(col);
-    if (slot < 0) return;
-    if (ds_.table_.Kind(slot) == CellKind::Bytes)
-      ds_.table_.SetBytes(rec_, slot, v);
-    else if (ds_.table_.Kind(slot) == CellKind::Text)
-      ds_.table_.SetText(rec_, slot, QString::fromUtf8(v.data(), v.size()));
-    else
-      ds_.table_.SetNull(rec_, slot);
+    t.SetNull(rec_, slot);
   }
 
- private:
   int Slot(int col) const {
     return col >= 0 && size_t(col) < ds_.loadMap_.size() ? ds_.loadMap_[size_t(col)].slot : -1;
   }

@@ -94,7 +94,7 @@ class HttpFrontEnd : public ::testing::Test {
     qputenv("ZENTIA_DEMO_PASSWORD", kPassword);
     home_ = new testsupport::TempHome;
     server_ = new testsupport::ServerProcess;
-    ASSERT_TRUE(server_->Start(home_->file("http.db")));
+    ASSERT_TRUE(server_->Start("sqlite:" + home_->file("http.db")));
   }
   static void TearDownTestSuite() {
     delete server_;
@@ -220,7 +220,7 @@ TEST(HttpShutdown, SigtermFinishesTheRequestInProgressThenExitsZero) {
   qputenv("ZENTIA_DEMO_PASSWORD", kPassword);
   testsupport::TempHome home;
   testsupport::ServerProcess server;
-  ASSERT_TRUE(server.Start(home.file("stop.db")));
+  ASSERT_TRUE(server.Start("sqlite:" + home.file("stop.db")));
   const QByteArray body = LoginBody();
   RawHttp http(server.Port());
   ASSERT_TRUE(http.Connected());

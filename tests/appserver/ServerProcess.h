@@ -1,5 +1,5 @@
 #pragma once
-// The real zentia-appserver started for one test on a loopback port, over a SQLite file.
+// The real zentia-appserver started for one test on a loopback port, over a database.
 
 #include <QFile>
 #include <QProcess>
@@ -23,15 +23,15 @@ class ServerProcess {
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
-  // Starts the server over `dbPath` (with the demo data) on `port` (0: a free one) plus
-  // `extra` options; true once it says where it listens.
-  bool Start(const QString& dbPath, quint16 port = 0, const QStringList& extra = {}) {
+  // Starts the server over `database` ("sqlite:PATH" or "postgresql://...", with the demo
+  // data) on `port` (0: a free one) plus `extra` options; true once it says where it listens.
+  bool Start(const QString& database, quint16 port = 0, const QStringList& extra = {}) {
     // To a file: an unread pipe would fill up and stall the server's logging.
     output_.setFileName(dir_.filePath(QStringLiteral("server-%1.log").arg(++starts_)));
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setStandardOutputFile(output_.fileName());
     process_.setProgram(QStringLiteral(ZENTIA_APPSERVER_EXE));
-    process_.setArguments(QStringList{"--db", "sqlite:" + dbPath, "--demo", "--threads", "4",
+    process_.setArguments(QStringList{"--db", database, "--demo", "--threads", "4",
                                       "--listen", QStringLiteral("127.0.0.1:%1").arg(port)} +
                           extra);
     process_.start();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMutex>
 #include <atomic>
 #include <thread>
 
@@ -44,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ServerTest, ServesManyThreadsAtOnce) {
   const qint64 expected = Count("FROM NM_DESDO WHERE COD_EMPR = 2");
   std::atomic<int> good{0};
+  QMutex mutex;
+  QString failure;
   std::vector<std::thread> threads;
   for (int t = 0; t < 6; ++t) {
     threads.emplace_back([&, t] {
@@ -58,18 +61,27 @@ TEST_F(ServerTest, ServesManyThreadsAtOnce) {
             token,
             protocol::CallRequest{
                 "EjecutarSQL",
-                {QVariantList{"UPDATE NM_DESDO SET NUM_CUOT = :V WHERE COD_EMPR = 2", t * 100 + i},
+                // Rows of the thread's own: two group updates over the same rows may
+                // deadlock on an engine with row locks, and one of them is then refused.
+                {QVariantList{"UPDATE NM_DESDO SET NUM_CUOT = :V WHERE COD_EMPR = 2 AND "
+                              "SEC_CONC % 6 = :T",
+                              t * 100 + i, t},
                  QVariant(), QString()}}});
         if (r.ok &&
             std::get<protocol::OpenResponse>(r.body).data.rows[0][0].toLongLong() == expected &&
             w.ok && std::get<protocol::CallResponse>(w.body).result.toInt() == 0) {
           ++good;
+        } else {
+          QMutexLocker lock(&mutex);
+          failure = !r.ok ? r.error
+                    : !w.ok ? w.error
+                            : std::get<protocol::CallResponse>(w.body).args.value(2).toString();
         }
       }
     });
   }
   for (std::thread& t : threads) t.join();
-  EXPECT_EQ(good.load(), 60);
+  EXPECT_EQ(good.load(), 60) << failure.toStdString();
 }
 
 // Opens arriving as bytes are answered row by row into the wire; the answer must be the

@@ -57,6 +57,10 @@ struct ApplyCase {
   const char* check;  // a query over NM_DESDO ...
   QVariant expected;  // ... and its value afterwards
   int added = 0;      // rows NM_DESDO gains
+  // On PostgreSQL, where the engine's text or the stored form differs:
+  const char* pgError = nullptr;
+  const char* pgCheck = nullptr;
+  QVariant pgExpected = {};
 };
 std::ostream& operator<<(std::ostream& os, const ApplyCase& c) { return os << c.name; }
 
@@ -69,10 +73,10 @@ TEST_P(Applies, AllOrNothing) {
   const QString token = Token();
   const QList<QVariantList> read = Rows(Open(token, "DtspZaRadid", kSelect)).rows;
   ASSERT_GE(read.size(), 3);
-  const QString fingerprint = QStringLiteral(
-      "SELECT COUNT(*) || '/' || TOTAL(NUM_CUOT) || '/' || TOTAL(SEC_CONC) FROM NM_DESDO");
+  const QString fingerprint =
+      QStringLiteral("SELECT COUNT(*), SUM(NUM_CUOT), SUM(SEC_CONC) FROM NM_DESDO");
   const QList<DeltaRow> rows = c.rows(read, Check());
-  const QString before = Scalar(fingerprint).toString();
+  const QString before = Values(fingerprint);
   const qint64 count = Count("FROM NM_DESDO");
   const protocol::Response r =
       Send(token, protocol::ApplyRequest{"DtspZaRadid", "NM_DESDO", kColumns, rows});
@@ -81,13 +85,16 @@ TEST_P(Applies, AllOrNothing) {
   EXPECT_EQ(answer.errorRow, c.errorRow) << answer.error.toStdString();
   if (c.errorRow >= 0) {
     EXPECT_EQ(answer.applied, 0);
-    EXPECT_TRUE(answer.error.startsWith(QString::fromUtf8(c.error))) << answer.error.toStdString();
-    EXPECT_EQ(Scalar(fingerprint).toString(), before) << "nothing half applied";
+    EXPECT_TRUE(answer.error.startsWith(ByEngine(c.error, c.pgError ? c.pgError : c.error)))
+        << answer.error.toStdString();
+    EXPECT_EQ(Values(fingerprint), before) << "nothing half applied";
   } else {
     EXPECT_EQ(answer.applied, rows.size());
     EXPECT_EQ(Count("FROM NM_DESDO"), count + c.added);
   }
-  if (c.check) {
+  if (OnPostgres() && c.pgCheck) {
+    EXPECT_EQ(Scalar(QString::fromUtf8(c.pgCheck)), c.pgExpected);
+  } else if (c.check) {
     EXPECT_EQ(Scalar(QString::fromUtf8(c.check)), c.expected);
   }
 }
@@ -109,7 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   -1, nullptr,
                   "SELECT FEC_PROC || ' ' || ACT_HORA FROM NM_DESDO WHERE SEC_CONC = 999",
-                  QStringLiteral("2026-12-22 2026-12-22 10:15:00.250"), 1},
+                  QStringLiteral("2026-12-22 2026-12-22 10:15:00.250"), 1, nullptr,
+                  "SELECT TO_CHAR(FEC_PROC, 'YYYY-MM-DD HH24:MI:SS.MS') || ' ' ||"
+                  " TO_CHAR(ACT_HORA, 'YYYY-MM-DD HH24:MI:SS.MS') FROM NM_DESDO WHERE SEC_CONC = 999",
+                  QStringLiteral("2026-12-22 00:00:00.000 2026-12-22 10:15:00.250")},
         ApplyCase{"modify",
                   [](const QList<QVariantList>& read, QSqlDatabase) {
                     return QList<DeltaRow>{Modify(read[0], kQuotas, 17.0)};
@@ -180,7 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   "Error de la base de datos: UNIQUE constraint failed",
                   nullptr,
-                  {}},
+                  {},
+                  0,
+                  "Error de la base de datos: ERROR:  duplicate key value violates unique "
+                  "constraint"},
         ApplyCase{"text_longer_than_column",
                   [](const QList<QVariantList>& read, QSqlDatabase) {
                     QVariantList row = read[0];

@@ -54,8 +54,8 @@ TEST_F(ServerTest, LoginValuesDescribeServerCompaniesAndSettings) {
   const protocol::LoginResponse login = LoginAs(QStringLiteral("JPEREZ"));
   ASSERT_EQ(login.values.size(), 16);
   const QVariantList& v = login.values;
-  EXPECT_EQ(v[0].toString(), "SQLITE");
-  EXPECT_EQ(v[1].toString(), "zentia.db");
+  EXPECT_EQ(v[0].toString(), ByEngine("SQLITE", "PG"));
+  EXPECT_EQ(v[1].toString(), OnPostgres() ? pg_->Name() : QStringLiteral("zentia.db"));
   EXPECT_TRUE(v[6].toBool());
   EXPECT_EQ(v[7].toString(), "0,1,2,3");
   const QStringList captions = server::FromCommaText(v[8].toString());

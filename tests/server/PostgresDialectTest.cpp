@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -124,7 +125,7 @@ class OnPostgres : public ::testing::Test {
  protected:
   void SetUp() override {
     if (qEnvironmentVariable("ZENTIA_TEST_PG").isEmpty()) GTEST_SKIP() << "ZENTIA_TEST_PG unset";
-    pg_ = std::make_unique<servertest::PgDatabase>();
+    pg_ = std::make_unique<servertest::PgDatabase>(servertest::kPassword);
     server::ServerOptions options;
     options.database = pg_->Service();
     options.ownerDatabase = pg_->Owner();
@@ -247,14 +248,15 @@ std::ostream& operator<<(std::ostream& os, const ReachCase& c) { return os << c.
 
 class CompanyReach : public CompanyRows, public ::testing::WithParamInterface<ReachCase> {};
 
-// A session of company 1 neither reads nor writes another company's rows, even through a
-// free statement that names the other company outright.
+// A session of MLOPEZ, who works in companies 1 and 2, neither reads nor writes company 3's
+// rows, even through a free statement that names the company outright (on the maintained
+// table the user's group rights let the statements through to the engine).
 TEST_P(CompanyReach, StopsAtTheSessionsCompanies) {
   const QString table = QString::fromUtf8(GetParam().table);
-  const QString others = QStringLiteral("FROM %1 WHERE COD_EMPR = 2").arg(table);
+  const QString others = QStringLiteral("FROM %1 WHERE COD_EMPR = 3").arg(table);
   const qint64 stored = Count(others);
-  ASSERT_GT(stored, 0) << "the demo has rows of company 2 in " << GetParam().table;
-  const QString token = Token();
+  ASSERT_GT(stored, 0) << "the demo has rows of company 3 in " << GetParam().table;
+  const QString token = Token(QStringLiteral("MLOPEZ"));
   EXPECT_EQ(Rows(Open(token, "DtsPTemporal", "SELECT COUNT(*) AS N " + others)).rows[0][0], 0);
   EXPECT_GT(Rows(Open(token, "DtsPTemporal",
                       QStringLiteral("SELECT COUNT(*) AS N FROM %1 "
@@ -265,10 +267,78 @@ TEST_P(CompanyReach, StopsAtTheSessionsCompanies) {
             0);
   Call(token, "EjecutarSQL", {QVariantList{"DELETE " + others}, QVariant(), QString()});
   Call(token, "EjecutarSQL",
-       {QVariantList{QStringLiteral("UPDATE %1 SET COD_EMPR = 1 WHERE COD_EMPR = 2").arg(table)},
+       {QVariantList{QStringLiteral("UPDATE %1 SET COD_EMPR = 1 WHERE COD_EMPR = 3").arg(table)},
         QVariant(), QString()});
   EXPECT_EQ(Count(others), stored);
 }
+
+struct ScopeCase {
+  const char* name;
+  int assigned;  // the company AsignaEmpresa sets after the login in company 1; -1: none
+  bool assignedOk;
+};
+std::ostream& operator<<(std::ostream& os, const ScopeCase& c) { return os << c.name; }
+
+class CompanyScope : public CompanyRows, public ::testing::WithParamInterface<ScopeCase> {};
+
+// The rows a session reaches are those of the companies its rights allow: every company of
+// the user's GN_UEMPR rows (MLOPEZ: 1 and 2) and company 0, whichever company the session
+// works in; a company outside them stays out of reach, also after asking for it.
+TEST_P(CompanyScope, IsTheCompaniesOfTheUser) {
+  const ScopeCase& c = GetParam();
+  const QString token = Token(QStringLiteral("MLOPEZ"));
+  if (c.assigned >= 0) {
+    EXPECT_EQ(Call(token, "AsignaEmpresa", {QVariantList{c.assigned}}).ok, c.assignedOk);
+  }
+  const auto seen = [&](int company) {
+    return Rows(Open(token, "DtsPTemporal",
+                     QStringLiteral("SELECT COUNT(*) AS N FROM NM_DESDO WHERE COD_EMPR = %1")
+                         .arg(company)))
+        .rows.value(0)
+        .value(0)
+        .toLongLong();
+  };
+  for (int company : {1, 2}) {
+    EXPECT_EQ(seen(company), Count(QStringLiteral("FROM NM_DESDO WHERE COD_EMPR = %1").arg(company)))
+        << "company " << company;
+  }
+  EXPECT_EQ(seen(3), 0);
+  // What the rights let the session write, the rows let it write too: a row of company 2
+  // changed by a session of company 1.
+  QVariantList read;
+  {
+    QSqlQuery q(Check());
+    ASSERT_TRUE(q.exec("SELECT COD_EMPR, COD_EMPL, NRO_CONT, COD_CONC, SEC_CONC, NUM_CUOT FROM "
+                       "NM_DESDO WHERE COD_EMPR = 2 ORDER BY COD_EMPL, SEC_CONC LIMIT 1"));
+    ASSERT_TRUE(q.next());
+    for (int i = 0; i < 6; ++i) read.append(q.value(i));
+  }
+  QVariantList changed = read;
+  changed[5] = 77.0;
+  const QList<protocol::UpdateColumn> columns = {
+      {"COD_EMPR", protocol::FieldType::SmallInt, true, true, true},
+      {"COD_EMPL", protocol::FieldType::Float, true, true, true},
+      {"NRO_CONT", protocol::FieldType::FixedChar, true, true, true},
+      {"COD_CONC", protocol::FieldType::SmallInt, true, true, true},
+      {"SEC_CONC", protocol::FieldType::Integer, true, true, true},
+      {"NUM_CUOT", protocol::FieldType::Float, true, false, false}};
+  const protocol::Response r = Send(
+      token, protocol::ApplyRequest{
+                 "DtspZaRadid",
+                 "NM_DESDO",
+                 columns,
+                 {protocol::DeltaRow{protocol::ChangeKind::Modify, read, changed,
+                                     {false, false, false, false, false, true}}}});
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_EQ(std::get<protocol::ApplyResponse>(r.body).applied, 1)
+      << std::get<protocol::ApplyResponse>(r.body).error.toStdString();
+  EXPECT_EQ(Count(QStringLiteral("FROM NM_DESDO WHERE COD_EMPR = 2 AND NUM_CUOT = 77")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, CompanyScope,
+                         ::testing::Values(ScopeCase{"login_company", -1, true},
+                                           ScopeCase{"other_company_of_the_user", 2, true},
+                                           ScopeCase{"company_outside_the_user", 3, false}));
 
 struct HashCase {
   const char* name;
@@ -299,7 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "SELECT zentia_clave_usuario(COD_USUA) AS H FROM GN_USUAR", true}));
 
 INSTANTIATE_TEST_SUITE_P(Postgres, CompanyReach,
-                         ::testing::Values(ReachCase{"employees", "BI_EMPLE"},
+                         ::testing::Values(ReachCase{"deductions", "NM_DESDO"},
+                                           ReachCase{"employees", "BI_EMPLE"},
                                            ReachCase{"contracts", "NM_CONTR"},
                                            ReachCase{"concepts", "NM_CONCE"}));
 

@@ -1,9 +1,12 @@
 #pragma once
-// Qt texts printed readably in test failures.
+// Qt texts and wire columns printed readably in test failures.
 
 #include <QString>
 #include <QStringList>
 #include <ostream>
+
+#include "protocol/FieldType.h"
+#include "protocol/Messages.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
   *os << '"' << text.toStdString() << '"';
@@ -14,3 +17,11 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
     *os << (i ? ", " : "") << '"' << list[i].toStdString() << '"';
   *os << '}';
 }
+
+namespace protocol {
+// A result column as "NAME Type(size)".
+inline void PrintTo(const Column& column, std::ostream* os) {
+  *os << column.name.toStdString() << ' ' << FieldTypeName(column.type).toStdString() << '('
+      << column.size << ')';
+}
+}  // namespace protocol

@@ -36,7 +36,10 @@ TEST_P(FixedProviders, AnswerWhatTheirCallersRead) {
   if (!c.column) return;
   const int index = int(names.indexOf(QString::fromUtf8(c.column)));
   ASSERT_GE(index, 0);
-  EXPECT_EQ(rows.rows[0][index], c.value) << rows.rows[0][index].toString().toStdString();
+  QVariant value = rows.rows[0][index];
+  // A fixed text comes back padded to its size where the engine pads it.
+  if (value.typeId() == QMetaType::QString) value = value.toString().trimmed();
+  EXPECT_EQ(value, c.value) << value.toString().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,7 +171,10 @@ TEST_F(ServerTest, FreeStatementColumnsAreTyped) {
                                             {"NUM_CUOT", FieldType::Float, 0},
                                             {"SEC_CONC", FieldType::Integer, 0},
                                             {"NOM_EMPR", FieldType::FixedChar, 80},
-                                            {"N", FieldType::Integer, 0}};
+                                            // COUNT is a 64-bit integer on PostgreSQL.
+                                            {"N",
+                                             OnPostgres() ? FieldType::LargeInt : FieldType::Integer,
+                                             0}};
   EXPECT_EQ(rows.columns, expected);
   const int dateId = QMetaType::fromType<rtl::TDateTime>().id();
   EXPECT_EQ(rows.rows[0][0].typeId(), dateId);
@@ -197,7 +203,8 @@ struct RefusedCase {
   const char* statement;
   QList<Param> params;
   const char* errorClass;
-  const char* message;  // start of the message
+  const char* message;    // start of the message
+  const char* pgMessage;  // start of the message on PostgreSQL, when it differs
 };
 std::ostream& operator<<(std::ostream& os, const RefusedCase& c) { return os << c.name; }
 
@@ -212,7 +219,8 @@ TEST_P(RefusedOpens, FailAndChangeNothing) {
       Open(token, QString::fromUtf8(c.provider), QString::fromUtf8(c.statement), c.params);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.errorClass, QString::fromUtf8(c.errorClass));
-  EXPECT_TRUE(r.error.startsWith(QString::fromUtf8(c.message))) << r.error.toStdString();
+  EXPECT_TRUE(r.error.startsWith(ByEngine(c.message, c.pgMessage ? c.pgMessage : c.message)))
+      << r.error.toStdString();
   EXPECT_EQ(Count("FROM NM_DESDO"), deductions);
   EXPECT_EQ(Count("FROM GN_EMPRE"), 4);
   EXPECT_FALSE(QFile::exists(home_.file("otra.db")));
@@ -239,7 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "SELECT * FROM NO_EXISTE",
                                   {},
                                   "EDatabaseError",
-                                  "Error de la base de datos: no such table"},
+                                  "Error de la base de datos: no such table",
+                                  "Error de la base de datos: ERROR:  relation \"no_existe\" does "
+                                  "not exist"},
                       RefusedCase{"unknown_provider",
                                   "DtsPNoExiste",
                                   "SELECT 1",
@@ -284,12 +294,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   "EConvertError",
                                   "Parámetro P_COD_EMPR"}));
 
-// Free statements never see the stored password hashes.
+// Free statements never see the stored password hashes: SQLite reads them as NULL,
+// PostgreSQL's guard refuses the statement.
 TEST_F(ServerTest, PasswordHashesStayHidden) {
-  const protocol::RowSet rows =
-      Rows(Open(Token(), "DtsPTemporal", "SELECT COD_USUA, CLA_USUA FROM GN_USUAR"));
-  ASSERT_EQ(rows.rows.size(), 4);
-  for (const QVariantList& row : rows.rows) EXPECT_EQ(row[1].typeId(), QMetaType::Nullptr);
+  const protocol::Response r =
+      Open(Token(), "DtsPTemporal", "SELECT COD_USUA, CLA_USUA FROM GN_USUAR");
+  if (OnPostgres()) {
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("CLA_USUA")) << r.error.toStdString();
+  } else {
+    const protocol::RowSet rows = Rows(r);
+    ASSERT_EQ(rows.rows.size(), 4);
+    for (const QVariantList& row : rows.rows) EXPECT_EQ(row[1].typeId(), QMetaType::Nullptr);
+  }
   EXPECT_TRUE(Scalar("SELECT CLA_USUA FROM GN_USUAR WHERE COD_USUA = 'JPEREZ'")
                   .toString()
                   .startsWith("$argon2id$"));

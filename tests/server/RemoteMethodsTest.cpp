@@ -10,8 +10,8 @@ namespace {
 using namespace servertest;
 
 const QString kFingerprint = QStringLiteral(
-    "SELECT COUNT(*) || '/' || TOTAL(SEC_CONC) || '/' || TOTAL(NUM_CUOT) || '/' ||"
-    " TOTAL(ACT_ESTA = 'M') || '/' || MAX(ACT_HORA) FROM NM_DESDO");
+    "SELECT COUNT(*), SUM(SEC_CONC), SUM(NUM_CUOT), SUM(CASE WHEN ACT_ESTA = 'M' THEN 1 ELSE 0"
+    " END), MAX(ACT_HORA) FROM NM_DESDO");
 
 QVariant At(int y, int m, int d, int h, int n) {
   return QVariant::fromValue(rtl::EncodeDateTime(y, m, d, h, n, 0, 0));
@@ -23,7 +23,8 @@ struct SqlCase {
   int result;
   const char* check;  // a query whose value shows the effect; null: NM_DESDO unchanged
   QVariant expected;
-  const char* error;  // part of the error text for result 1
+  const char* error;    // part of the error text for result 1
+  const char* pgError;  // the same on PostgreSQL, when the engine's text differs
 };
 std::ostream& operator<<(std::ostream& os, const SqlCase& c) { return os << c.name; }
 
@@ -34,13 +35,13 @@ class ExecuteSql : public ServerTest, public ::testing::WithParamInterface<SqlCa
 TEST_P(ExecuteSql, RunsOneStatementOrNothing) {
   const SqlCase& c = GetParam();
   const QString token = Token();
-  const QString before = Scalar(kFingerprint).toString();
+  const QString before = Values(kFingerprint);
   const protocol::CallResponse r =
       Called(Call(token, "EjecutarSQL", {c.input, QVariant(), QString()}));
   ASSERT_EQ(r.args.size(), 3);
   EXPECT_EQ(r.result.toInt(), c.result) << r.args[2].toString().toStdString();
   if (c.result == 1) {
-    EXPECT_TRUE(r.args[2].toString().contains(QString::fromUtf8(c.error)))
+    EXPECT_TRUE(r.args[2].toString().contains(ByEngine(c.error, c.pgError ? c.pgError : c.error)))
         << r.args[2].toString().toStdString();
   } else {
     EXPECT_TRUE(r.args[2].toString().isEmpty());
@@ -48,7 +49,7 @@ TEST_P(ExecuteSql, RunsOneStatementOrNothing) {
   if (c.check) {
     EXPECT_EQ(Scalar(QString::fromUtf8(c.check)), c.expected);
   } else {
-    EXPECT_EQ(Scalar(kFingerprint).toString(), before);
+    EXPECT_EQ(Values(kFingerprint), before);
   }
   // The server keeps serving.
   EXPECT_TRUE(Open(token, "DtsPTemporal", "SELECT 1 AS UNO").ok);
@@ -85,6 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "SELECT MAX(NUM_CUOT) FROM NM_DESDO WHERE COD_EMPR = 1",
                 30.0,
                 nullptr},
+        SqlCase{"parameter_only_tested_for_null",
+                {"UPDATE NM_DESDO SET NUM_CUOT = 31 WHERE COD_EMPR = 1 AND (:P_CONC IS NULL OR"
+                 " COD_CONC = :P_CONC)",
+                 Null()},
+                0,
+                "SELECT COUNT(*) FROM NM_DESDO WHERE COD_EMPR = 1 AND NUM_CUOT <> 31",
+                qint64(0),
+                nullptr},
         SqlCase{"log_delete_with_trimmed_codes",
                 {" DELETE FROM GN_DLOGE  WHERE (COD_EMPR = :PSM_COD_EMPR)    AND (RMT_LOGP = "
                  ":PIN_RMT_LOGP)"
@@ -100,13 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 nullptr,
                 {},
-                "no such column: NO_COLUMNA"},
+                "no such column: NO_COLUMNA",
+                "column \"no_columna\" of relation \"nm_desdo\" does not exist"},
         SqlCase{"constraint_fails_midway",
                 {"UPDATE NM_DESDO SET SEC_CONC = 1 WHERE COD_EMPR = 1"},
                 1,
                 nullptr,
                 {},
-                "UNIQUE constraint failed"},
+                "UNIQUE constraint failed",
+                "duplicate key value violates unique constraint"},
         SqlCase{"second_statement",
                 {"DELETE FROM NM_DESDO WHERE COD_EMPR = 1; DELETE FROM NM_DESDO"},
                 1,

@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 
+#include "tests/server/RightsFixture.h"
 #include "tests/server/ServerFixture.h"
 
 namespace {
@@ -98,32 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
 class RightsServerTest : public ServerTest {
  protected:
   QString TokenWith(const char* letters, const QString& user = QStringLiteral("MLOPEZ")) {
-    QSqlQuery q(Check());
-    const QString nine = QString::fromLatin1(letters);
-    q.prepare(
-        "UPDATE GN_PERUS SET PER_EDIT = ?, PER_INSE = ?, PER_BORR = ?, PER_CONS = ?, "
-        "PER_IMPR = ?, PER_AREG = ?, PER_AGEN = ?, PER_BREG = ?, PER_BGEN = ?"
-        " WHERE COD_USUA = ? AND COD_PROG = ?");
-    for (int i = 0; i < 9; ++i) q.addBindValue(QString(nine[i]));
-    q.addBindValue(user);
-    q.addBindValue(kProgram);
-    EXPECT_TRUE(q.exec());
-    EXPECT_EQ(q.numRowsAffected(), 1);
+    SetProgramRights(Check(), user, kProgram, letters);
     return Token(user);
   }
   // What the statements could change, as one text.
   QString Fingerprint() {
-    const QString tables = OnPostgres()
-                               ? QStringLiteral("SELECT COUNT(*) FROM information_schema.tables")
-                               : QStringLiteral("SELECT COUNT(*) FROM sqlite_master");
-    QStringList parts;
-    for (const QString& sql : {QStringLiteral("SELECT COUNT(*) FROM NM_DESDO"),
-                               QStringLiteral("SELECT COALESCE(SUM(NUM_CUOT), 0) FROM NM_DESDO"),
-                               QStringLiteral("SELECT COUNT(*) FROM GN_LOGBO"),
-                               QStringLiteral("SELECT COUNT(*) FROM GN_DLOGE"),
-                               QStringLiteral("SELECT COUNT(*) FROM GN_USUAR"), tables})
-      parts.append(Scalar(sql).toString());
-    return parts.join(u'/');
+    return Values(
+               "SELECT (SELECT COUNT(*) FROM NM_DESDO), (SELECT COALESCE(SUM(NUM_CUOT), 0) FROM "
+               "NM_DESDO), (SELECT COUNT(*) FROM GN_LOGBO), (SELECT COUNT(*) FROM GN_DLOGE), "
+               "(SELECT COUNT(*) FROM GN_USUAR)") +
+           u'/' + QString::number(TableCount());
   }
 };
 

@@ -11,29 +11,19 @@ namespace {
 
 using namespace servertest;
 
-QStringList TableColumns(QSqlDatabase db, const QString& table) {
-  QSqlQuery q(db);
-  q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
-  QStringList names;
-  while (q.next()) names.append(q.value(1).toString());
-  return names;
-}
-
 // Opening the same database again applies no migration twice and keeps its data.
 TEST_F(ServerTest, MigrationsAreIdempotent) {
   const qint64 deductions = Count("FROM NM_DESDO");
-  const qint64 tables = Count("FROM sqlite_master WHERE type = 'table'");
+  const qint64 tables = TableCount();
   for (int i = 0; i < 2; ++i) {
-    server::ServerOptions options;
-    options.database = QStringLiteral("sqlite:") + DatabasePath();
-    options.demoData = true;  // the data is there: not filled again
+    server::ServerOptions options = Options();  // the data is there: not filled again
     server::AppServer again(options);
     EXPECT_TRUE(again.CreatedDemoUsers().empty());
   }
   EXPECT_EQ(Count("FROM SCHEMA_VERSION"), server::LatestSchemaVersion());
   EXPECT_EQ(Scalar("SELECT MAX(VERSION) FROM SCHEMA_VERSION").toInt(),
             server::LatestSchemaVersion());
-  EXPECT_EQ(Count("FROM sqlite_master WHERE type = 'table'"), tables);
+  EXPECT_EQ(TableCount(), tables);
   EXPECT_EQ(Count("FROM NM_DESDO"), deductions);
 }
 
@@ -42,7 +32,7 @@ TEST_F(ServerTest, CatalogueMatchesTheDatabase) {
   for (const server::TableDef& table : server::Catalog::Current().Tables()) {
     QStringList expected;
     for (const server::ColumnDef& column : table.columns) expected.append(column.name);
-    EXPECT_EQ(TableColumns(Check(), table.name), expected) << table.name.toStdString();
+    EXPECT_EQ(TableColumns(table.name), expected) << table.name.toStdString();
   }
 }
 
@@ -57,7 +47,7 @@ class Tables : public ServerTest, public ::testing::WithParamInterface<TableCase
 // The columns callers name; the counter table is written by INSERT ... VALUES of three.
 TEST_P(Tables, HoldTheColumnsTheirCallersName) {
   const TableCase& c = GetParam();
-  const QStringList columns = TableColumns(Check(), QString::fromUtf8(c.name));
+  const QStringList columns = TableColumns(QString::fromUtf8(c.name));
   ASSERT_GE(columns.size(), c.columns.size()) << columns.join(',').toStdString();
   EXPECT_EQ(columns.mid(0, c.columns.size()), c.columns);
 }
@@ -119,7 +109,7 @@ TEST_F(ServerTest, ErrorLogRowsAreNumberedByTheDatabase) {
         q.exec("INSERT INTO GN_DLOGE (COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, RMT_THRD, TXT_ERRO)"
                " VALUES (1, 9, 'JPEREZ', 'ZZaRadid', 1, 'x')"));
   }
-  EXPECT_EQ(Count("FROM (SELECT DISTINCT RMT_ERRO FROM GN_DLOGE WHERE RMT_LOGP = 9)"), 2);
+  EXPECT_EQ(Count("FROM (SELECT DISTINCT RMT_ERRO FROM GN_DLOGE WHERE RMT_LOGP = 9) AS N"), 2);
 }
 
 struct DemoCase {
@@ -151,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "SELECT COUNT(*) FROM (SELECT E.COD_EMPL, COUNT(C.NRO_CONT) AS N FROM BI_EMPLE E "
                  "LEFT JOIN"
                  " NM_CONTR C ON C.COD_EMPR = E.COD_EMPR AND C.COD_EMPL = E.COD_EMPL"
-                 " GROUP BY E.COD_EMPR, E.COD_EMPL) WHERE N NOT IN (1, 2)",
+                 " GROUP BY E.COD_EMPR, E.COD_EMPL) AS C WHERE N NOT IN (1, 2)",
                  0, 0},
         DemoCase{"concepts", "SELECT COUNT(*) FROM NM_CONCE WHERE COD_EMPR = 1", 40, 40},
         DemoCase{"deductions", "SELECT COUNT(*) FROM NM_DESDO", 3000, 3000},
@@ -160,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
             "SELECT COUNT(*) FROM NM_DESDO D WHERE NOT EXISTS (SELECT 1 FROM NM_CONTR C WHERE"
             " C.COD_EMPR = D.COD_EMPR AND C.COD_EMPL = D.COD_EMPL AND C.NRO_CONT = D.NRO_CONT)",
             0, 0},
-        DemoCase{"deduction_months", "SELECT COUNT(DISTINCT SUBSTR(FEC_PROC, 1, 7)) FROM NM_DESDO",
+        DemoCase{"deduction_months",
+                 "SELECT COUNT(DISTINCT SUBSTR(CAST(FEC_PROC AS VARCHAR(30)), 1, 7)) FROM NM_DESDO",
                  20, 24},
         DemoCase{"countries_of_employees", "SELECT COUNT(DISTINCT COD_PAIS) FROM BI_EMPLE", 3, 5},
         DemoCase{
@@ -235,8 +226,14 @@ INSTANTIATE_TEST_SUITE_P(Demo, DemoPasswords,
                                            PasswordCase{"environment", "", "entorno", "entorno"},
                                            PasswordCase{"default", "", nullptr, "Zentia.2026"}));
 
+// A server that fills the demo data itself, on PostgreSQL too.
+class DemoFillingServerTest : public ServerTest {
+ protected:
+  bool FillsDemoData() const override { return true; }
+};
+
 // The users created come back with their password, ready to print.
-TEST_F(ServerTest, CreatedUsersCarryTheirPassword) {
+TEST_F(DemoFillingServerTest, CreatedUsersCarryTheirPassword) {
   const std::vector<server::DemoUser>& users = server_->CreatedDemoUsers();
   ASSERT_EQ(users.size(), 4u);
   for (const server::DemoUser& user : users) {

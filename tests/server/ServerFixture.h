@@ -1,24 +1,22 @@
 #pragma once
 // A real server over a temporary SQLite file holding the demo data, with helpers to log in,
 // open providers, call methods and look at the database through a connection of the test's
-// own. With ZENTIA_TEST_ENGINE=pg the same tests run on a fresh PostgreSQL database of the
-// cluster named by ZENTIA_TEST_PG (service role) and ZENTIA_TEST_PG_OWNER (tables' owner).
+// own. With ZENTIA_TEST_ENGINE=pg the same tests run on a PostgreSQL database of their own in
+// the cluster named by ZENTIA_TEST_PG (service role) and ZENTIA_TEST_PG_OWNER (tables' owner).
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QVariant>
-#include <atomic>
 #include <memory>
 
 #include "protocol/Messages.h"
 #include "server/AppServer.h"
+#include "tests/server/PgDatabase.h"
 #include "tests/server/Printers.h"
 #include "tests/support/TempHome.h"
 
@@ -29,73 +27,20 @@ inline const QString kProgram = QStringLiteral("ZZaRadid");
 
 inline QVariant Null() { return QVariant::fromValue(nullptr); }
 
-// Whether this run is the PostgreSQL one (ZENTIA_TEST_ENGINE=pg).
-inline bool PostgresRun() { return qEnvironmentVariable("ZENTIA_TEST_ENGINE") == "pg"; }
-
-// `url` naming the database `name` instead of its own.
-inline QString WithDatabase(const QString& url, const QString& name) {
-  QUrl address(url);
-  address.setPath(u'/' + name);
-  return address.toString();
-}
-
-// A PostgreSQL database of its own for one test: created empty, dropped at the end.
-class PgDatabase {
- public:
-  PgDatabase() {
-    static std::atomic<int> next{0};
-    name_ = QStringLiteral("zt_%1_%2").arg(QCoreApplication::applicationPid()).arg(next++);
-    Admin(QStringLiteral("CREATE DATABASE %1").arg(name_));
-  }
-  ~PgDatabase() { Admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_)); }
-  PgDatabase(const PgDatabase&) = delete;
-  PgDatabase& operator=(const PgDatabase&) = delete;
-
-  QString Service() const { return WithDatabase(qEnvironmentVariable("ZENTIA_TEST_PG"), name_); }
-  QString Owner() const { return WithDatabase(OwnerUrl(), name_); }
-
-  // Points a QPSQL connection at the address `url`.
-  static void Configure(QSqlDatabase& db, const QString& url) {
-    const QUrl address(url);
-    const QString host =
-        QUrlQuery(address).queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
-    db.setHostName(host.isEmpty() ? address.host() : host);
-    db.setUserName(address.userName());
-    db.setDatabaseName(address.path().mid(1));
-  }
-
- private:
-  static QString OwnerUrl() {
-    const QString owner = qEnvironmentVariable("ZENTIA_TEST_PG_OWNER");
-    return owner.isEmpty() ? qEnvironmentVariable("ZENTIA_TEST_PG") : owner;
-  }
-  void Admin(const QString& statement) {
-    const QString connection = QStringLiteral("pg-admin-") + name_;
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-      Configure(db, OwnerUrl());
-      ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-      QSqlQuery q(db);
-      EXPECT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
-      db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-  }
-
-  QString name_;
-};
-
 class ServerTest : public ::testing::Test {
  protected:
   // Whether this fixture's tests run on PostgreSQL.
   virtual bool UsePostgres() const { return PostgresRun(); }
+  // Whether the server fills the demo data itself; otherwise, on PostgreSQL, the database is
+  // a copy of the demo template (the same rows, made once).
+  virtual bool FillsDemoData() const { return false; }
 
   void SetUp() override {
     if (UsePostgres()) {
       if (qEnvironmentVariable("ZENTIA_TEST_PG").isEmpty()) {
         GTEST_SKIP() << "ZENTIA_TEST_PG is not set";
       }
-      pg_ = std::make_unique<PgDatabase>();
+      pg_ = std::make_unique<PgDatabase>(FillsDemoData() ? QString() : kPassword);
     }
     server_ = std::make_unique<server::AppServer>(Options());
   }
@@ -122,6 +67,10 @@ class ServerTest : public ::testing::Test {
     return options;
   }
   bool OnPostgres() const { return pg_ != nullptr; }
+  // `sqlite` on SQLite, `pg` on PostgreSQL: for what the engines spell their own way.
+  QString ByEngine(const char* sqlite, const char* pg) const {
+    return QString::fromUtf8(OnPostgres() ? pg : sqlite);
+  }
 
   QString DatabasePath() const { return home_.file(QStringLiteral("zdblocal/zentia.db")); }
 
@@ -186,6 +135,39 @@ class ServerTest : public ::testing::Test {
   }
   qint64 Count(const QString& sqlFromWhere) {
     return Scalar(QStringLiteral("SELECT COUNT(*) ") + sqlFromWhere).toLongLong();
+  }
+  // Every value of the first row of `sql`, joined with "/": one text to compare before and
+  // after.
+  QString Values(const QString& sql) {
+    QSqlQuery q(Check());
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    QStringList values;
+    if (q.next()) {
+      for (int i = 0; i < q.record().count(); ++i) values.append(q.value(i).toString());
+    }
+    return values.join(u'/');
+  }
+  // The columns of `table` in their order, upper-case, as the database holds them.
+  QStringList TableColumns(const QString& table) {
+    QSqlQuery q(Check());
+    if (OnPostgres()) {
+      q.prepare(QStringLiteral(
+          "SELECT UPPER(column_name) FROM information_schema.columns WHERE table_schema = "
+          "'public' AND table_name = LOWER(?) ORDER BY ordinal_position"));
+      q.addBindValue(table);
+      EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    } else {
+      EXPECT_TRUE(q.exec(QStringLiteral("SELECT UPPER(name) FROM pragma_table_info('%1')")
+                             .arg(QString(table).replace(u'\'', QStringLiteral("''")))));
+    }
+    QStringList names;
+    while (q.next()) names.append(q.value(0).toString());
+    return names;
+  }
+  // The tables the database holds.
+  qint64 TableCount() {
+    return Count(ByEngine("FROM sqlite_master WHERE type = 'table'",
+                          "FROM information_schema.tables WHERE table_schema = 'public'"));
   }
 
   testsupport::TempHome home_;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/support/ProcessMemory.h"
 #include "platform/data/SClientDataSet.h"
 #include "platform/data/SDCOMConnection.h"
 #include "platform/data/Transport.h"
@@ -28,21 +29,8 @@ namespace {
 
 const char* const kPassword = "clave-bench";
 
-// A line of /proc/self/status in kB ("VmHWM:" the peak, "VmRSS:" the current size).
-long StatusKb(const char* key) {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith(key))
-      return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
-  return -1;
-}
-
-// Starts a new peak: the login's password check alone takes tens of megabytes.
-void ResetPeak() {
-  QFile f(QStringLiteral("/proc/self/clear_refs"));
-  if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
+using benchsupport::ResetPeak;  // the login's password check alone takes tens of megabytes
+using benchsupport::StatusKb;
 
 std::unique_ptr<data::SDCOMConnection> Login() {
   auto c = std::make_unique<data::SDCOMConnection>();

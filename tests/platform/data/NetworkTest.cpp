@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMutex>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <atomic>
@@ -33,18 +35,62 @@ const QString kUnreachable =
 const QString kRefused =
     QStringLiteral("la conexión fue rechazada o el servidor no está en marcha");
 
-// One server process over a SQLite file in a temporary ZENTIA_HOME for each test.
+// One server process for each test over the demo data on this run's engine: a SQLite file
+// in a temporary ZENTIA_HOME, or in the PostgreSQL run a copy of the demo database in the
+// test cluster.
 class Network : public ::testing::Test {
  protected:
   void SetUp() override {
     qputenv("ZENTIA_DEMO_PASSWORD", kPassword);
-    ASSERT_TRUE(server_.Start(DbPath()));
+    if (datatest::PostgresRun()) pg_ = std::make_unique<servertest::PgDatabase>(kPassword);
+    ASSERT_TRUE(server_.Start(Database(), 0, EngineOptions()));
   }
   void TearDown() override {
     qunsetenv("ZENTIA_DEMO_PASSWORD");
     qunsetenv("ZENTIA_CA_FILE");
   }
   QString DbPath() const { return home_.file("red.db"); }
+  // The server's database option, and the options it needs besides on this engine.
+  QString Database() const { return pg_ ? pg_->Service() : "sqlite:" + DbPath(); }
+  QStringList EngineOptions() const {
+    return pg_ ? QStringList{"--owner-db", pg_->Owner()} : QStringList{};
+  }
+  // A connection of the test's own to the database (on PostgreSQL as the tables' owner),
+  // named `name`; the caller removes it.
+  QSqlDatabase Direct(const QString& name) const {
+    QSqlDatabase db;
+    if (pg_) {
+      db = QSqlDatabase::addDatabase("QPSQL", name);
+      servertest::PgDatabase::Configure(db, pg_->Owner());
+    } else {
+      db = QSqlDatabase::addDatabase("QSQLITE", name);
+      db.setDatabaseName(DbPath());
+    }
+    EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    return db;
+  }
+  // Runs `statements` through a connection of the test's own; each must succeed.
+  void RunDirect(const QStringList& statements) const {
+    {
+      QSqlDatabase db = Direct("direct");
+      QSqlQuery q(db);
+      for (const QString& statement : statements)
+        EXPECT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase("direct");
+  }
+  // The first value `sql` reads through a connection of the test's own.
+  qint64 ReadDirect(const QString& sql) const {
+    qint64 value = -1;
+    {
+      QSqlDatabase db = Direct("direct");
+      QSqlQuery q(db);
+      EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+      if (q.next()) value = q.value(0).toLongLong();
+    }
+    QSqlDatabase::removeDatabase("direct");
+    return value;
+  }
 
   // Logs `c` in as JPEREZ; the login's result.
   static int Login(SDCOMConnection& c) {
@@ -77,6 +123,7 @@ class Network : public ::testing::Test {
   }
 
   testsupport::TempHome home_;
+  std::unique_ptr<servertest::PgDatabase> pg_;
   testsupport::ServerProcess server_;
 };
 
@@ -134,7 +181,7 @@ TEST_F(Network, StoppedServerGivesTheSpanishMessageAndARestartedOneServesTheNext
     EXPECT_EQ(e.Message(), kUnreachable.arg(server_.Computer(), kRefused));
   }
   testsupport::ServerProcess again;
-  ASSERT_TRUE(again.Start(DbPath(), port));
+  ASSERT_TRUE(again.Start(Database(), port, EngineOptions()));
   // Sessions live in the server's memory: the restarted one wants a new login.
   EXPECT_NE(Login(*c), 1);
   EXPECT_EQ(c->Call("BuscarFechaServidor").typeId(), qMetaTypeId<rtl::TDateTime>());
@@ -167,30 +214,69 @@ TEST_F(Network, TwoClientsEditingOneRowTheSecondIsRefusedAndTheFirstStands) {
   EXPECT_DOUBLE_EQ(check->FieldByName("NUM_CUOT")->AsFloat(), before + 1);
 }
 
+// 32 clients at once, each making 500 calls in turn of four kinds: the server's date, a read
+// of a counter, the counter's increment and a log row of its own. Every call is answered,
+// no increment is lost and no row is lost or written twice.
 TEST_F(Network, ThirtyTwoClientsTimesFiveHundredCallsAreAllAnswered) {
   constexpr int kClients = 32, kCalls = 500;
+  RunDirect({"INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (1, 'CARGA', 0)"});
   // Logged in one after another: each password check takes its own working memory.
   std::vector<std::unique_ptr<SDCOMConnection>> clients;
   for (int i = 0; i < kClients; ++i) clients.push_back(Connect(server_.Computer()));
   std::atomic<int> answered{0}, failed{0};
+  QMutex mutex;
+  QString failure;
   std::vector<std::thread> threads;
-  for (auto& client : clients)
-    threads.emplace_back([&answered, &failed, c = client.get()] {
+  for (int client = 0; client < kClients; ++client)
+    threads.emplace_back([&, client, c = clients[client].get()] {
       for (int n = 0; n < kCalls; ++n) {
         try {
-          if (c->Call("BuscarFechaServidor").typeId() == qMetaTypeId<rtl::TDateTime>())
-            ++answered;
-          else
-            ++failed;
-        } catch (const rtl::Exception&) {
+          bool ok = false;
+          if (n % 4 == 0) {
+            ok = c->Call("BuscarFechaServidor").typeId() == qMetaTypeId<rtl::TDateTime>();
+          } else if (n % 4 == 1) {
+            SClientDataSet counter;
+            counter.setObjectName("QryCormt");
+            counter.SetRemoteServer(c);
+            counter.SetProviderName("DtsPTemporal");
+            counter.SetCommandText(
+                "SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1 AND NOM_TABL = 'CARGA'");
+            counter.Open();
+            ok = counter.RecordCount() == 1;
+          } else {
+            QVariantList args{
+                n % 4 == 2
+                    ? QVariantList{"UPDATE GN_CORMT SET RMT_MAXI = RMT_MAXI + 1 WHERE COD_EMPR = 1 "
+                                   "AND NOM_TABL = 'CARGA'"}
+                    : QVariantList{"INSERT INTO GN_LOGBO (LOG_TIPO, LOG_USUA, LOG_TABL, LOG_REGI) "
+                                   "VALUES ('B', 'JPEREZ', 'CARGA', :REGI)",
+                                   QStringLiteral("%1-%2").arg(client).arg(n)},
+                QVariant(), QString()};
+            ok = c->Call("EjecutarSQL", args).toInt() == 0;
+            if (!ok) {
+              QMutexLocker lock(&mutex);
+              failure = args[2].toString();
+            }
+          }
+          ++(ok ? answered : failed);
+        } catch (const rtl::Exception& e) {
           ++failed;
+          QMutexLocker lock(&mutex);
+          failure = e.Message();
         }
       }
     });
   for (std::thread& t : threads) t.join();
-  EXPECT_EQ(answered, kClients * kCalls);
+  EXPECT_EQ(answered, kClients * kCalls) << failure.toStdString();
   EXPECT_EQ(failed, 0);
   EXPECT_TRUE(server_.Running());
+  constexpr int kEach = kClients * kCalls / 4;
+  EXPECT_EQ(ReadDirect("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1 AND NOM_TABL = 'CARGA'"),
+            kEach)
+      << "increments lost";
+  EXPECT_EQ(ReadDirect("SELECT COUNT(*) FROM GN_LOGBO WHERE LOG_TABL = 'CARGA'"), kEach);
+  EXPECT_EQ(ReadDirect("SELECT COUNT(DISTINCT LOG_REGI) FROM GN_LOGBO WHERE LOG_TABL = 'CARGA'"),
+            kEach);
 }
 
 // The server's CPU time in clock ticks, from /proc.
@@ -202,24 +288,19 @@ long CpuTicks(qint64 pid) {
   return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
 }
 
-// Makes every insert of a deduction from SEC_CONC 800000 on cost the server about a millisecond
-// of work, so that a 1,000-row apply lasts long enough for a kill to land inside it on any machine.
-void SlowDownTestInserts(const QString& dbPath) {
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "slow");
-    db.setDatabaseName(dbPath);
-    ASSERT_TRUE(db.open());
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(
-        "CREATE TRIGGER test_slow_insert AFTER INSERT ON NM_DESDO WHEN NEW.SEC_CONC >= 800000 "
-        "BEGIN SELECT COUNT(*) FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
-        "FROM n WHERE x < 20000) SELECT x FROM n); END"));
-  }
-  QSqlDatabase::removeDatabase("slow");
-}
-
 TEST_F(Network, ServerKilledDuringAnApplyLeavesAllOrNoneAndTheClientKeepsItsRows) {
-  SlowDownTestInserts(DbPath());
+  // Every insert of a deduction from SEC_CONC 800000 on costs the server about a millisecond,
+  // so that a 1,000-row apply lasts long enough for a kill to land inside it on any machine.
+  if (pg_) {
+    RunDirect({"CREATE FUNCTION test_slow_insert() RETURNS trigger LANGUAGE plpgsql AS "
+               "'BEGIN PERFORM pg_sleep(0.001); RETURN NEW; END'",
+               "CREATE TRIGGER test_slow_insert AFTER INSERT ON NM_DESDO FOR EACH ROW WHEN "
+               "(NEW.SEC_CONC >= 800000) EXECUTE FUNCTION test_slow_insert()"});
+  } else {
+    RunDirect({"CREATE TRIGGER test_slow_insert AFTER INSERT ON NM_DESDO WHEN NEW.SEC_CONC >= "
+               "800000 BEGIN SELECT COUNT(*) FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+               "SELECT x + 1 FROM n WHERE x < 20000) SELECT x FROM n); END"});
+  }
   auto c = Connect(server_.Computer());
   auto ds = Deductions(*c, "QryZaRadid", FirstRow(*c) + " OR SEC_CONC >= 800000");
   ds->SetAutoApply(false);
@@ -253,17 +334,7 @@ TEST_F(Network, ServerKilledDuringAnApplyLeavesAllOrNoneAndTheClientKeepsItsRows
       << error.toStdString();
   EXPECT_EQ(ds->ChangeCount(), 1000) << "the rows stay pending";
 
-  QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "killed");
-  db.setDatabaseName(DbPath());
-  ASSERT_TRUE(db.open());
-  int written = -1;
-  {
-    QSqlQuery q("SELECT COUNT(*) FROM NM_DESDO WHERE SEC_CONC >= 800000", db);
-    if (q.next()) written = q.value(0).toInt();
-  }
-  db.close();
-  db = QSqlDatabase();
-  QSqlDatabase::removeDatabase("killed");
+  const qint64 written = ReadDirect("SELECT COUNT(*) FROM NM_DESDO WHERE SEC_CONC >= 800000");
   EXPECT_TRUE(written == 0 || written == 1000) << written;
 }
 
@@ -332,7 +403,8 @@ TEST_P(Tls, SelfSignedCertificateWorksOnlyWhenTrusted) {
   ASSERT_EQ(made, 0) << "openssl";
   qputenv("ZENTIA_DEMO_PASSWORD", kPassword);
   testsupport::ServerProcess server;
-  ASSERT_TRUE(server.Start(home.file("tls.db"), 0, {"--tls-cert", cert, "--tls-key", key}));
+  ASSERT_TRUE(
+      server.Start("sqlite:" + home.file("tls.db"), 0, {"--tls-cert", cert, "--tls-key", key}));
   if (t.trustCertificate) qputenv("ZENTIA_CA_FILE", cert.toLocal8Bit());
   const QString computer = "https://" + server.Computer();
   SDCOMConnection c;

@@ -21,19 +21,14 @@ using datatest::FirstRow;
 const char* const kPassword = "clave-de-prueba";
 const char* const kConflict = "Registro no encontrado o modificado por otro usuario.";
 
-// One embedded server with the demo data for the whole suite, in a temporary ZENTIA_HOME.
+// One embedded server with the demo data for the whole suite, in a temporary ZENTIA_HOME,
+// on this run's engine.
 class RemoteDataSet : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("ZENTIA_DEMO_DATA", "1");
-    qputenv("ZENTIA_DEMO_PASSWORD", kPassword);
-    home_ = new testsupport::TempHome;
-  }
+  static void SetUpTestSuite() { demo_ = new datatest::EmbeddedDemo(kPassword); }
   static void TearDownTestSuite() {
-    delete home_;
-    home_ = nullptr;
-    qunsetenv("ZENTIA_DEMO_DATA");
-    qunsetenv("ZENTIA_DEMO_PASSWORD");
+    delete demo_;
+    demo_ = nullptr;
   }
 
   // A classic connection to this machine's embedded server, logged in as JPEREZ.
@@ -50,14 +45,14 @@ class RemoteDataSet : public ::testing::Test {
     return c;
   }
 
-  static testsupport::TempHome* home_;
+  static datatest::EmbeddedDemo* demo_;
 };
 
-testsupport::TempHome* RemoteDataSet::home_ = nullptr;
+datatest::EmbeddedDemo* RemoteDataSet::demo_ = nullptr;
 
 TEST_F(RemoteDataSet, EmbeddedServerLivesInTheLocalFolderAndLoginKeepsTheToken) {
   auto c = Connect();
-  EXPECT_TRUE(QFileInfo::exists(home_->file("zdblocal/zentia.db")));
+  if (!demo_->Postgres()) EXPECT_TRUE(QFileInfo::exists(demo_->Home().file("zdblocal/zentia.db")));
   EXPECT_FALSE(c->SessionToken().isEmpty());
   EXPECT_EQ(c->Call("BuscarFechaServidor").typeId(), qMetaTypeId<rtl::TDateTime>());
   EXPECT_THROW(c->Call("MetodoQueNoExiste"), rtl::EDatabaseError);
