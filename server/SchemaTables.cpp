@@ -252,10 +252,26 @@ Migration Version2() {
   return m;
 }
 
+// Version 3: each company's words for amounts written out in words (singular and plural unit,
+// cents word, closing word, cents format); a null column keeps the suite's default word.
+Migration Version3() {
+  Migration m;
+  m.version = 3;
+  m.description = QStringLiteral("Palabras de la moneda de cada empresa para los montos en letras");
+  for (const char* column : {"UNI_DADE", "UNI_DADS", "CEN_TAVO", "TER_MINA", "FOR_CTVO"}) {
+    MigrationStep step;
+    step.kind = MigrationStep::Kind::AddColumn;
+    step.table.name = QStringLiteral("GN_EMPRE");
+    step.column = VarChar(column, 30);
+    m.steps.append(step);
+  }
+  return m;
+}
+
 }  // namespace
 
 const QList<Migration>& Migrations() {
-  static const QList<Migration> migrations = {Version1(), Version2()};
+  static const QList<Migration> migrations = {Version1(), Version2(), Version3()};
   return migrations;
 }
 

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/SClientDataSet.h"
+#include "platform/data/SDCOMConnection.h"
 #include "platform/data/SDatabase.h"
 #include "platform/data/SQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "src/services/MontoEscrito.h"
+#include "tests/support/EmbeddedDemo.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -234,3 +237,32 @@ TEST_F(CompanyWords, AFailingCompanySourceFallsBackToTheFileSilently) {
 }
 
 }  // namespace
+
+// The company's words read through the free-statement provider of the embedded server, from
+// the company table of the suite's own schema.
+class CompanyWordsOnTheServer : public testsupport::EmbeddedDemoSuite {
+ protected:
+  void TearDown() override { CargarPalabrasMonto(0, nullptr); }
+};
+
+TEST_F(CompanyWordsOnTheServer, ComeFromTheCompanyRowAndDefaultWhereNull) {
+  data::SDCOMConnection connection;
+  Login(connection);
+  ASSERT_FALSE(HasFailure());
+  data::SDatabase direct;
+  direct.SetDriverName("SQLITE");
+  direct.Params() << "Database=" + DatabaseFile();
+  direct.Open();
+  direct.ExecSQL("UPDATE GN_EMPRE SET UNI_DADE = 'DOLAR', UNI_DADS = 'DOLARES' WHERE COD_EMPR = 1");
+  direct.Close();
+
+  data::SClientDataSet dataset;
+  dataset.setObjectName("CdsEmpresa");
+  dataset.SetRemoteServer(&connection);
+  dataset.SetProviderName("DtsPTemporal");
+  CargarPalabrasMonto(1, &dataset);
+  EXPECT_EQ(PalabrasMonto().Unidad, "DOLAR");
+  EXPECT_EQ(PalabrasMonto().Unidades, "DOLARES");
+  EXPECT_EQ(PalabrasMonto().Centavos, "CENTAVOS") << "a null column keeps the default";
+  EXPECT_EQ(PalabrasMonto().Terminal, "MCTE");
+}
