@@ -10,7 +10,11 @@
 #include <QThread>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "appserver/RequestSummary.h"
 #include "platform/rtl/Exceptions.h"
@@ -24,11 +28,65 @@ namespace {
 const char* const kPath = "/zentia";
 const char* const kCborType = "application/cbor";
 
-// The body of one request as it arrives, kept between the handler's calls.
+// One request between the handler's calls: the body as it arrives, then the answer a
+// worker made while the connection was suspended.
 struct Upload {
   QByteArray body;
   bool tooLarge = false;
+  bool dispatched = false;
+  QByteArray response;
   QElapsedTimer timer;
+};
+
+// Threads running queued jobs in order of arrival. Plain threads, joined at the end: a thread's
+// own database connections close as it ends (its thread-local clean-up), and a join waits for
+// that clean-up to finish.
+class Workers {
+ public:
+  void Start(int count) {
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Run(); });
+  }
+  void Submit(std::function<void()> job) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+  }
+  // Runs the jobs already queued, then ends and joins every thread.
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+  ~Workers() { Stop(); }
+
+ private:
+  void Run() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
 };
 
 }  // namespace
@@ -59,6 +117,11 @@ class HttpServerImpl {
 
   server::AppServer& server_;
   HttpOptions options_;
+  // Answers the requests. The connections' input and output run on libmicrohttpd's own
+  // threads; a connection stays on the thread that accepted it, so the answering is handed to
+  // this pool while the connection is suspended: however the connections fall on those
+  // threads, as many requests are answered at once as there are workers.
+  Workers workers_;
   MHD_Daemon* daemon_ = nullptr;
   quint16 port_ = 0;
   std::mutex mutex_;
@@ -70,7 +133,8 @@ void HttpServerImpl::Start() {
   if (daemon_) return;
   sockaddr_storage storage{};
   const QByteArray address = options_.address.toLatin1();
-  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ITC | MHD_USE_POLL;
+  unsigned flags =
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ITC | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME;
   auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
   auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
   if (inet_pton(AF_INET, address.constData(), &v4->sin_addr) == 1) {
@@ -88,10 +152,11 @@ void HttpServerImpl::Start() {
   if (tls) flags |= MHD_USE_TLS;
   const int threads =
       options_.threads > 0 ? options_.threads : qMax(1, QThread::idealThreadCount());
+  const int ioThreads = qBound(1, threads / 4, 4);
 
   std::vector<MHD_OptionItem> items{
       {MHD_OPTION_SOCK_ADDR, 0, &storage},
-      {MHD_OPTION_THREAD_POOL_SIZE, threads, nullptr},
+      {MHD_OPTION_THREAD_POOL_SIZE, ioThreads, nullptr},
       {MHD_OPTION_CONNECTION_LIMIT, options_.connectionLimit, nullptr},
       {MHD_OPTION_CONNECTION_TIMEOUT, options_.connectionTimeoutSeconds, nullptr},
       {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&HttpServerImpl::OnCompleted), this},
@@ -102,14 +167,18 @@ void HttpServerImpl::Start() {
     items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, options_.tlsKeyPem.data()});
   }
   items.push_back({MHD_OPTION_END, 0, nullptr});
+  // The workers keep their database connections for the server's life.
+  workers_.Start(threads);
   daemon_ = MHD_start_daemon(flags, options_.port, nullptr, nullptr, &HttpServerImpl::OnRequest,
                              this, MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
-  if (!daemon_)
+  if (!daemon_) {
+    workers_.Stop();
     throw rtl::EDatabaseError(
         QStringLiteral("No se pudo escuchar en %1:%2%3")
             .arg(options_.address)
             .arg(options_.port)
             .arg(tls ? QStringLiteral(" (revise el certificado y la clave)") : QString()));
+  }
   const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
   port_ = info ? info->port : options_.port;
 }
@@ -122,6 +191,7 @@ void HttpServerImpl::Stop() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return inFlight_ == 0; });
   }
+  workers_.Stop();
   MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
 }
@@ -189,13 +259,24 @@ MHD_Result HttpServerImpl::Answer(MHD_Connection* connection, const char* url, c
                                         .arg(kMaxRequestBytes / (1024 * 1024))));
     return Reply(connection, MHD_HTTP_CONTENT_TOO_LARGE, failure, kCborType);
   }
-  const QString what = DescribeRequest(upload->body);
-  const QByteArray response = server_.Handle(upload->body);
-  Log(QStringLiteral("%1 %2 ms %3")
-          .arg(what)
-          .arg(upload->timer.elapsed())
-          .arg(DescribeResponse(response)));
-  return Reply(connection, MHD_HTTP_OK, response, kCborType);
+  if (!upload->dispatched) {
+    // The body is complete: a worker answers it and resumes the connection, which calls
+    // this handler once more to send the answer.
+    upload->dispatched = true;
+    MHD_suspend_connection(connection);
+    workers_.Submit([this, connection, upload] {
+      const QString what = DescribeRequest(upload->body);
+      upload->response = server_.Handle(upload->body);
+      upload->body = QByteArray();
+      Log(QStringLiteral("%1 %2 ms %3")
+              .arg(what)
+              .arg(upload->timer.elapsed())
+              .arg(DescribeResponse(upload->response)));
+      MHD_resume_connection(connection);
+    });
+    return MHD_YES;
+  }
+  return Reply(connection, MHD_HTTP_OK, upload->response, kCborType);
 }
 
 MHD_Result HttpServerImpl::Reply(MHD_Connection* connection, unsigned status,

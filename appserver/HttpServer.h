@@ -1,6 +1,7 @@
 #pragma once
 // The application server's HTTP front end: POST /zentia carries one encoded request in
-// its body and gets the encoded response back. Runs on libmicrohttpd's own threads.
+// its body and gets the encoded response back. libmicrohttpd's threads read and write the
+// connections; a pool of worker threads answers the requests.
 
 #include <QByteArray>
 #include <QString>

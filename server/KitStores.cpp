@@ -1,5 +1,7 @@
 #include "server/KitStores.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUuid>
 
 #include "platform/rtl/DateTime.h"
@@ -84,10 +86,22 @@ QStringList ValueTexts(const QVariant& values) {
   return texts;
 }
 
+const QString kNoCompany = QStringLiteral("El usuario no tiene acceso a la empresa del registro.");
+
+// The company a record names (`value`, a text or a number), which must be one of
+// `companies`.
+int CheckedCompany(const QVariant& value, const QList<int>& companies) {
+  bool ok = false;
+  const int company = value.toString().trimmed().toInt(&ok);
+  if (!ok || !companies.contains(company)) throw Refusal{kNoCompany};
+  return company;
+}
+
 // A record named by field names and their values, as the notes keep it.
 struct RecordKey {
-  QString fields;  // the names as one comma text, upper-case
-  QString values;  // the values as one comma text
+  QString fields;   // the names as one comma text, upper-case
+  QString values;   // the values as one comma text
+  int company = 0;  // the value of COD_EMPR among them; 0 without one
 };
 
 // Reads the field names and values at `index` and `index + 1` of the input; a COD_EMPR
@@ -99,21 +113,18 @@ RecordKey ReadRecordKey(const QVariantList& input, int index, const QList<int>& 
     throw Refusal{QStringLiteral("El registro debe indicar tantos campos como valores.")};
   }
   QStringList fields;
+  int company = 0;
   for (const QVariant& n : names.toList()) {
     const QString name = n.toString().trimmed().toUpper();
     if (!IsName(name)) {
       throw Refusal{QStringLiteral("'%1' no es un nombre de campo válido.").arg(name)};
     }
     if (name == QLatin1String("COD_EMPR")) {
-      bool ok = false;
-      const int company = values[fields.size()].toInt(&ok);
-      if (!ok || !companies.contains(company)) {
-        throw Refusal{QStringLiteral("El usuario no tiene acceso a la empresa del registro.")};
-      }
+      company = CheckedCompany(values[fields.size()], companies);
     }
     fields.append(name);
   }
-  return RecordKey{ToCommaText(fields), ToCommaText(values)};
+  return RecordKey{ToCommaText(fields), ToCommaText(values), company};
 }
 
 // Prepares and runs one of the stores' statements with typed values; the rows it changed.
@@ -230,12 +241,13 @@ QVariant NotasGuardar(Executor& executor, const Session& session, const QVariant
                    record.Values());
     Write(executor,
           QStringLiteral(
-              "INSERT INTO GN_NOTAS (ACT_USUA, ACT_HORA, ACT_ESTA, NOM_FORM, NOM_CAMP, "
-              "VAL_CAMP, RMT_NOTA, COD_USUA, TXT_NOTA) VALUES (?, ?, 'A', ?, ?, ?, ?, ?, ?)"),
-          QVariantList{session.user, Now()} + record.Values() +
+              "INSERT INTO GN_NOTAS (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, NOM_FORM, NOM_CAMP, "
+              "VAL_CAMP, RMT_NOTA, COD_USUA, TXT_NOTA) VALUES (?, ?, 'A', ?, ?, ?, ?, ?, ?, ?)"),
+          QVariantList{session.user, Now(), record.key.company} + record.Values() +
               QVariantList{next, session.user, text},
-          {FieldType::FixedChar, FieldType::DateTime, FieldType::String, FieldType::String,
-           FieldType::String, FieldType::Integer, FieldType::FixedChar, FieldType::Memo});
+          {FieldType::FixedChar, FieldType::DateTime, FieldType::SmallInt, FieldType::String,
+           FieldType::String, FieldType::String, FieldType::Integer, FieldType::FixedChar,
+           FieldType::Memo});
     return next;
   });
 }
@@ -373,6 +385,18 @@ QVariant AdjuntosEliminar(Executor& executor, const Session& session, const QVar
 
 // ---- change log ----
 
+// The company of a logged record: its key's COD_EMPR (a JSON object of field names), which
+// must be one of `companies`; 0 when the key has none.
+int LoggedCompany(const QString& key, const QList<int>& companies) {
+  const QJsonObject fields = QJsonDocument::fromJson(key.toUtf8()).object();
+  for (auto it = fields.begin(); it != fields.end(); ++it) {
+    if (it.key().compare(QLatin1String("COD_EMPR"), Qt::CaseInsensitive) != 0) continue;
+    if (it.value().isNull()) return 0;
+    return CheckedCompany(it.value().toVariant(), companies);
+  }
+  return 0;
+}
+
 QVariant LogDatasetsRegistrar(Executor& executor, const Session& session,
                               const QVariantList& input) {
   if (input.size() > kMaxLogEntries) {
@@ -400,20 +424,21 @@ QVariant LogDatasetsRegistrar(Executor& executor, const Session& session,
       return IsNullValue(Arg(e, i)) ? rtl::Null() : QVariant(Text(e, i));
     };
     // Long names and keys are cut to their columns: the values carry them whole.
-    entries.append(Entry{{session.user, session.program, Text(e, 0).trimmed().left(60),
-                          Text(e, 1).trimmed().toUpper().left(30), operation, Text(e, 3).left(255),
-                          nullable(4), nullable(5), Now()}});
+    entries.append(
+        Entry{{LoggedCompany(Text(e, 3), session.companies), session.user, session.program,
+               Text(e, 0).trimmed().left(60), Text(e, 1).trimmed().toUpper().left(30), operation,
+               Text(e, 3).left(255), nullable(4), nullable(5), Now()}});
   }
   Transaction transaction(executor);
   for (const Entry& entry : entries) {
     Write(executor,
           QStringLiteral(
-              "INSERT INTO GN_LOGDS (COD_USUA, COD_PROG, NOM_DATA, NOM_TABL, TIP_OPER, "
-              "LLA_REGI, VAL_ANTE, VAL_NUEV, FEC_OPER) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              "INSERT INTO GN_LOGDS (COD_EMPR, COD_USUA, COD_PROG, NOM_DATA, NOM_TABL, TIP_OPER, "
+              "LLA_REGI, VAL_ANTE, VAL_NUEV, FEC_OPER) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
           entry.values,
-          {FieldType::FixedChar, FieldType::FixedChar, FieldType::String, FieldType::String,
-           FieldType::FixedChar, FieldType::String, FieldType::Memo, FieldType::Memo,
-           FieldType::DateTime});
+          {FieldType::SmallInt, FieldType::FixedChar, FieldType::FixedChar, FieldType::String,
+           FieldType::String, FieldType::FixedChar, FieldType::String, FieldType::Memo,
+           FieldType::Memo, FieldType::DateTime});
   }
   transaction.Commit();
   return qint64(entries.size());

@@ -21,9 +21,13 @@
 //   LogDatasetsRegistrar([[dataset, table, operation, key, old values, new values], ...])
 //       operation "I" insert, "M" modify, "B" delete; output: the rows written
 // `fields` are the field names that identify the record and `values` their values, in the
-// same order; a COD_EMPR among them must be one of the session's companies. Notes need the
-// browse right; attachments need the browse right to list and read, the insert or edit
-// right to add and the delete right to remove, for a company of the session's.
+// same order; a COD_EMPR among them must be one of the session's companies, as must a
+// COD_EMPR of a logged change's key (a JSON object of field names). Notes need the browse
+// right; attachments need the browse right to list and read, the insert or edit right to
+// add and the delete right to remove, for a company of the session's. Every row keeps its
+// record's company in COD_EMPR (0 for a record without one), so that on PostgreSQL the row
+// policies keep each company's notes, files and changes from sessions of other companies,
+// free statements included.
 
 #include <QString>
 

@@ -548,8 +548,7 @@ QStringList PostgresDialect::CreateTable(const TableDef& table) const {
 }
 
 bool PostgresDialect::CompanyTable(const TableDef& table) {
-  static const QStringList shared = {QStringLiteral("GN_EMPRE"), QStringLiteral("GN_UEMPR"),
-                                     QStringLiteral("GN_ADJUN")};
+  static const QStringList shared = {QStringLiteral("GN_EMPRE"), QStringLiteral("GN_UEMPR")};
   return table.FindColumn(QStringLiteral("COD_EMPR")) &&
          !shared.contains(table.name, Qt::CaseInsensitive);
 }

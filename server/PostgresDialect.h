@@ -51,7 +51,7 @@ class PostgresDialect : public SqlDialect {
   // read.
   void ScopeCompanies(QSqlDatabase& db, const QList<int>& companies) const override;
   // Whether `table` keeps each company's rows apart under row policies: every table with
-  // COD_EMPR but the companies, the users' companies and the attachments.
+  // COD_EMPR but the companies and the users' companies.
   static bool CompanyTable(const TableDef& table);
   QString Role() const override;
   QStringList GrantRows(const QString& role) const override;

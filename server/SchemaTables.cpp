@@ -204,13 +204,15 @@ Migration Version1() {
              Char("PER_AREG", 1), Char("PER_AGEN", 1), Char("PER_BREG", 1), Char("PER_BGEN", 1)},
             {"COD_USUA", "COD_PROG"}),
       // Stores of the control kit.
-      Table("GN_NOTAS", "Notas de un registro: ventana, campo y valor que lo identifican",
+      Table("GN_NOTAS",
+            "Notas de un registro: ventana, campo y valor que lo identifican; COD_EMPR la "
+            "empresa del registro (0 si no tiene)",
             {VarChar("NOM_FORM", 60, true), VarChar("NOM_CAMP", 60, true),
              VarChar("VAL_CAMP", 255, true), Int("RMT_NOTA", true), Char("COD_USUA", 8),
-             Text("TXT_NOTA")},
+             Text("TXT_NOTA"), SmallInt("COD_EMPR", true)},
             {"NOM_FORM", "NOM_CAMP", "VAL_CAMP", "RMT_NOTA"}),
       Table("GN_ADJUN", "Archivos adjuntos de un registro, agrupados por ADJ_GUID",
-            {SmallInt("COD_EMPR"), Char("COD_PROG", 8), Char("ADJ_GUID", 38, true),
+            {SmallInt("COD_EMPR", true), Char("COD_PROG", 8), Char("ADJ_GUID", 38, true),
              Int("RMT_ADJU", true), VarChar("NOM_ARCH", 255), VarChar("TIP_ARCH", 60),
              Int("TAM_ARCH"), Blob("DAT_ARCH")},
             {"ADJ_GUID", "RMT_ADJU"}),
@@ -219,10 +221,12 @@ Migration Version1() {
             {Char("COD_IDIO", 3, true), Char("COD_PROG", 8, true), VarChar("NOM_COMP", 120, true),
              VarChar("PRO_COMP", 40, true), VarChar("TXT_IDIO", 255)},
             {"COD_IDIO", "COD_PROG", "NOM_COMP", "PRO_COMP"}),
-      Table("GN_LOGDS", "Cambios registrados de los datasets: operación, llave y valores",
+      Table("GN_LOGDS",
+            "Cambios registrados de los datasets: operación, llave y valores; COD_EMPR la "
+            "empresa del registro (0 si no tiene)",
             {Serial("RMT_LOGD"), Char("COD_USUA", 8), Char("COD_PROG", 8), VarChar("NOM_DATA", 60),
              VarChar("NOM_TABL", 30), Char("TIP_OPER", 1), VarChar("LLA_REGI", 255),
-             Text("VAL_ANTE"), Text("VAL_NUEV"), Date("FEC_OPER")},
+             Text("VAL_ANTE"), Text("VAL_NUEV"), Date("FEC_OPER"), SmallInt("COD_EMPR", true)},
             {"RMT_LOGD"}),
   };
   return m;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include "platform/rtl/DateTime.h"
@@ -128,7 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
                  QVariantList{QVariantList{"QryZaRadid", "NM_DESDO", "X", "{}", "{}", "{}"}},
                  "no es I, M ni B"},
         RuleCase{"log_entry_incomplete", "NNNNNNNNN", "LogDatasetsRegistrar",
-                 QVariantList{QVariantList{"QryZaRadid", "NM_DESDO", "I"}}, "Cada cambio"}));
+                 QVariantList{QVariantList{"QryZaRadid", "NM_DESDO", "I"}}, "Cada cambio"},
+        RuleCase{
+            "log_of_a_foreign_company", "SSSSSNNNN", "LogDatasetsRegistrar",
+            QVariantList{
+                QVariantList{"QryZaRadid", "NM_DESDO", "I", "{\"COD_EMPR\":1}", QVariant(), "{}"},
+                QVariantList{"QryZaRadid", "NM_DESDO", "I", "{\"cod_empr\":3}", QVariant(), "{}"}},
+            "no tiene acceso a la empresa"}));
 
 // Notes are written and rewritten only by their author, stamped by the server.
 TEST_F(KitStoresTest, NotesBelongToTheirAuthor) {
@@ -163,6 +170,7 @@ TEST_F(KitStoresTest, NotesBelongToTheirAuthor) {
                 .toString()
                 .trimmed(),
             "COD_EMPR,COD_EMPL|1,1001|M|MLOPEZ");
+  EXPECT_EQ(Count("FROM GN_NOTAS WHERE COD_EMPR = 1"), 1) << "the note keeps its company";
   // Another company's record with the same employee has notes of its own.
   ASSERT_EQ(Store(other, "NotasContar", NoteOf(2), &r), 0);
   EXPECT_EQ(r.args[1].toInt(), 0);
@@ -224,6 +232,7 @@ TEST_F(KitStoresTest, ChangeLogIsStampedByTheServer) {
                 .toString(),
             "MLOPEZ|ZZaRadid|NM_DESDO|M|{\"NUM_CUOT\":3}|2026-05-06 07:08:09");
   EXPECT_EQ(Count("FROM GN_LOGDS WHERE TIP_OPER = 'I' AND VAL_ANTE IS NULL"), 1);
+  EXPECT_EQ(Count("FROM GN_LOGDS WHERE COD_EMPR = 1"), 2) << "the changes keep their company";
 
   ASSERT_EQ(Store(token, "LogDatasetsRegistrar",
                   QVariantList{QVariantList{"QryZaRadid", "NM_DESDO", "B", "{}", "{}", QVariant()},
@@ -268,6 +277,57 @@ TEST_F(KitStoresTest, LanguageTextsFollowTheUsersLanguage) {
                 {protocol::Param{"PST_COD_PROG", protocol::FieldType::String, "zzaradid"}}));
   ASSERT_EQ(texts.rows.size(), 1);
   EXPECT_EQ(texts.rows[0][2].toString(), "Deductions");
+}
+
+// The stores on PostgreSQL whenever a cluster is at hand, served to the service role under
+// row policies.
+class KitStoresOnPostgres : public KitStoresTest {
+ protected:
+  bool UsePostgres() const override { return true; }
+};
+
+// A session of MLOPEZ (companies 1 and 2) reaches no note, file or logged change of
+// company 3, not even through a free statement that names the tables; those of company 0,
+// shared by all, and of its own companies it does.
+TEST_F(KitStoresOnPostgres, RowsStayWithinTheSessionsCompanies) {
+  {
+    QSqlQuery q(Check());
+    for (int company : {0, 1, 3}) {
+      ASSERT_TRUE(q.prepare(
+          "INSERT INTO GN_NOTAS (COD_EMPR, NOM_FORM, NOM_CAMP, VAL_CAMP, RMT_NOTA, COD_USUA, "
+          "TXT_NOTA) VALUES (?, 'frmZaRadid', 'COD_EMPR,COD_EMPL', ?, 1, 'JPEREZ', 'Nota')"));
+      q.addBindValue(company);
+      q.addBindValue(QStringLiteral("%1,1001").arg(company));
+      ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+      ASSERT_TRUE(
+          q.prepare("INSERT INTO GN_ADJUN (COD_EMPR, COD_PROG, ADJ_GUID, RMT_ADJU, NOM_ARCH, "
+                    "DAT_ARCH) VALUES (?, 'ZZaRadid', ?, 1, 'a.pdf', ?)"));
+      q.addBindValue(company);
+      q.addBindValue(server::AttachmentGroup("ZZaRadid", company, "NM_DESDO", "1001"));
+      q.addBindValue(QByteArray("contenido"));
+      ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+      ASSERT_TRUE(
+          q.prepare("INSERT INTO GN_LOGDS (COD_EMPR, COD_USUA, COD_PROG, NOM_TABL, TIP_OPER, "
+                    "LLA_REGI) VALUES (?, 'JPEREZ', 'ZZaRadid', 'NM_DESDO', 'I', '{}')"));
+      q.addBindValue(company);
+      ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+  }
+  const QString token = TokenWith("SSSSSNNNN");
+  for (const char* table : {"GN_NOTAS", "GN_ADJUN", "GN_LOGDS"}) {
+    const protocol::RowSet seen = Rows(Open(
+        token, "DtsPTemporal",
+        QStringLiteral("SELECT COD_EMPR FROM %1 ORDER BY COD_EMPR").arg(QLatin1String(table))));
+    QList<int> companies;
+    for (const QVariantList& row : seen.rows) companies.append(row[0].toInt());
+    EXPECT_EQ(companies, QList<int>({0, 1})) << table;
+  }
+  // Through the methods the session writes within its companies only.
+  protocol::CallResponse r;
+  ASSERT_EQ(Store(token, "AdjuntosAgregar", FileOf(1, {"b.pdf", "application/pdf", kBytes}), &r), 0)
+      << r.args[2].toString().toStdString();
+  EXPECT_EQ(Count("FROM GN_ADJUN WHERE COD_EMPR = 1"), 2);
+  EXPECT_EQ(Count("FROM GN_NOTAS WHERE COD_EMPR = 3"), 1);
 }
 
 }  // namespace

@@ -221,7 +221,7 @@ TEST_P(ServiceRole, CannotChangeTheSchema) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Postgres, ServiceRole,
+    OnPostgres, ServiceRole,
     ::testing::Values(RoleCase{"create_table", "CREATE TABLE COPIA (A integer)"},
                       RoleCase{"drop_table", "DROP TABLE NM_DESDO"},
                       RoleCase{"alter_table", "ALTER TABLE NM_DESDO ADD COLUMN X integer"},
@@ -233,9 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// The demo database on PostgreSQL whenever a cluster is at hand, served to the service
-// role under row policies.
-class CompanyRows : public servertest::ServerTest {
+// The demo database on PostgreSQL, served to the service role under row policies.
+class OnPostgresRows : public servertest::ServerTest {
  protected:
   bool UsePostgres() const override { return true; }
 };
@@ -246,7 +245,7 @@ struct ReachCase {
 };
 std::ostream& operator<<(std::ostream& os, const ReachCase& c) { return os << c.name; }
 
-class CompanyReach : public CompanyRows, public ::testing::WithParamInterface<ReachCase> {};
+class CompanyReach : public OnPostgresRows, public ::testing::WithParamInterface<ReachCase> {};
 
 // A session of MLOPEZ, who works in companies 1 and 2, neither reads nor writes company 3's
 // rows, even through a free statement that names the company outright (on the maintained
@@ -279,7 +278,7 @@ struct ScopeCase {
 };
 std::ostream& operator<<(std::ostream& os, const ScopeCase& c) { return os << c.name; }
 
-class CompanyScope : public CompanyRows, public ::testing::WithParamInterface<ScopeCase> {};
+class CompanyScope : public OnPostgresRows, public ::testing::WithParamInterface<ScopeCase> {};
 
 // The rows a session reaches are those of the companies its rights allow: every company of
 // the user's GN_UEMPR rows (MLOPEZ: 1 and 2) and company 0, whichever company the session
@@ -299,7 +298,8 @@ TEST_P(CompanyScope, IsTheCompaniesOfTheUser) {
         .toLongLong();
   };
   for (int company : {1, 2}) {
-    EXPECT_EQ(seen(company), Count(QStringLiteral("FROM NM_DESDO WHERE COD_EMPR = %1").arg(company)))
+    EXPECT_EQ(seen(company),
+              Count(QStringLiteral("FROM NM_DESDO WHERE COD_EMPR = %1").arg(company)))
         << "company " << company;
   }
   EXPECT_EQ(seen(3), 0);
@@ -308,8 +308,9 @@ TEST_P(CompanyScope, IsTheCompaniesOfTheUser) {
   QVariantList read;
   {
     QSqlQuery q(Check());
-    ASSERT_TRUE(q.exec("SELECT COD_EMPR, COD_EMPL, NRO_CONT, COD_CONC, SEC_CONC, NUM_CUOT FROM "
-                       "NM_DESDO WHERE COD_EMPR = 2 ORDER BY COD_EMPL, SEC_CONC LIMIT 1"));
+    ASSERT_TRUE(
+        q.exec("SELECT COD_EMPR, COD_EMPL, NRO_CONT, COD_CONC, SEC_CONC, NUM_CUOT FROM "
+               "NM_DESDO WHERE COD_EMPR = 2 ORDER BY COD_EMPL, SEC_CONC LIMIT 1"));
     ASSERT_TRUE(q.next());
     for (int i = 0; i < 6; ++i) read.append(q.value(i));
   }
@@ -322,20 +323,22 @@ TEST_P(CompanyScope, IsTheCompaniesOfTheUser) {
       {"COD_CONC", protocol::FieldType::SmallInt, true, true, true},
       {"SEC_CONC", protocol::FieldType::Integer, true, true, true},
       {"NUM_CUOT", protocol::FieldType::Float, true, false, false}};
-  const protocol::Response r = Send(
-      token, protocol::ApplyRequest{
-                 "DtspZaRadid",
-                 "NM_DESDO",
-                 columns,
-                 {protocol::DeltaRow{protocol::ChangeKind::Modify, read, changed,
-                                     {false, false, false, false, false, true}}}});
+  const protocol::Response r =
+      Send(token,
+           protocol::ApplyRequest{"DtspZaRadid",
+                                  "NM_DESDO",
+                                  columns,
+                                  {protocol::DeltaRow{protocol::ChangeKind::Modify,
+                                                      read,
+                                                      changed,
+                                                      {false, false, false, false, false, true}}}});
   ASSERT_TRUE(r.ok) << r.error.toStdString();
   EXPECT_EQ(std::get<protocol::ApplyResponse>(r.body).applied, 1)
       << std::get<protocol::ApplyResponse>(r.body).error.toStdString();
   EXPECT_EQ(Count(QStringLiteral("FROM NM_DESDO WHERE COD_EMPR = 2 AND NUM_CUOT = 77")), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Postgres, CompanyScope,
+INSTANTIATE_TEST_SUITE_P(OnPostgres, CompanyScope,
                          ::testing::Values(ScopeCase{"login_company", -1, true},
                                            ScopeCase{"other_company_of_the_user", 2, true},
                                            ScopeCase{"company_outside_the_user", 3, false}));
@@ -347,7 +350,7 @@ struct HashCase {
 };
 std::ostream& operator<<(std::ostream& os, const HashCase& c) { return os << c.name; }
 
-class HashReads : public CompanyRows, public ::testing::WithParamInterface<HashCase> {};
+class HashReads : public OnPostgresRows, public ::testing::WithParamInterface<HashCase> {};
 
 // The password hashes never leave the server, however a free statement asks for them;
 // the users' other columns stay readable.
@@ -358,7 +361,7 @@ TEST_P(HashReads, AreRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Postgres, HashReads,
+    OnPostgres, HashReads,
     ::testing::Values(HashCase{"names", "SELECT COD_USUA, NOM_USUA FROM GN_USUAR", false},
                       HashCase{"by_name", "SELECT CLA_USUA FROM GN_USUAR", true},
                       HashCase{"every_column", "SELECT * FROM GN_USUAR", true},
@@ -368,14 +371,14 @@ INSTANTIATE_TEST_SUITE_P(
                       HashCase{"owner_function",
                                "SELECT zentia_clave_usuario(COD_USUA) AS H FROM GN_USUAR", true}));
 
-INSTANTIATE_TEST_SUITE_P(Postgres, CompanyReach,
+INSTANTIATE_TEST_SUITE_P(OnPostgres, CompanyReach,
                          ::testing::Values(ReachCase{"deductions", "NM_DESDO"},
                                            ReachCase{"employees", "BI_EMPLE"},
                                            ReachCase{"contracts", "NM_CONTR"},
                                            ReachCase{"concepts", "NM_CONCE"}));
 
 // A session cannot write a row into another company either.
-TEST_F(CompanyRows, InsertIntoAnotherCompanyIsRefused) {
+TEST_F(OnPostgresRows, InsertIntoAnotherCompanyIsRefused) {
   const qint64 before = Count("FROM NM_CONCE WHERE COD_EMPR = 2");
   const protocol::CallResponse r = Called(Call(
       Token(), "EjecutarSQL",

@@ -1,7 +1,6 @@
 #pragma once
 // The deduction dataset of the demo data, declared as the deduction data module declares
-// it, for the remote and network dataset tests, and the demo database they run over on
-// this run's engine.
+// it, for the remote and network dataset tests.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +9,7 @@
 
 #include "platform/data/SClientDataSet.h"
 #include "platform/data/SDCOMConnection.h"
-#include "platform/data/Transport.h"
-#include "server/AppServer.h"
 #include "tests/server/PgDatabase.h"
-#include "tests/support/TempHome.h"
 
 namespace datatest {
 
@@ -21,41 +17,6 @@ using namespace data;
 
 // Whether this run is the PostgreSQL one (ZENTIA_TEST_ENGINE=pg).
 using servertest::PostgresRun;
-
-// The demo data of the embedded server of a temporary ZENTIA_HOME, its users with
-// `password`: filled into <home>/zdblocal/zentia.db when first used, or in the PostgreSQL
-// run a copy of the demo database in the test cluster, served in that file's place.
-class EmbeddedDemo {
- public:
-  explicit EmbeddedDemo(const QString& password) {
-    qputenv("ZENTIA_DEMO_DATA", "1");
-    qputenv("ZENTIA_DEMO_PASSWORD", password.toUtf8());
-    if (!PostgresRun()) return;
-    pg_ = std::make_unique<servertest::PgDatabase>(password);
-    server::ServerOptions options;
-    options.database = pg_->Service();
-    options.ownerDatabase = pg_->Owner();
-    server_ = std::make_shared<server::AppServer>(options);
-    server::ServeEmbedded(EmbeddedTransport::LocalDatabasePath(), server_);
-  }
-  ~EmbeddedDemo() {
-    server_.reset();
-    pg_.reset();
-    qunsetenv("ZENTIA_DEMO_DATA");
-    qunsetenv("ZENTIA_DEMO_PASSWORD");
-  }
-  EmbeddedDemo(const EmbeddedDemo&) = delete;
-  EmbeddedDemo& operator=(const EmbeddedDemo&) = delete;
-
-  const testsupport::TempHome& Home() const { return home_; }
-  // The PostgreSQL database of the run; null on SQLite.
-  const servertest::PgDatabase* Postgres() const { return pg_.get(); }
-
- private:
-  testsupport::TempHome home_;
-  std::unique_ptr<servertest::PgDatabase> pg_;
-  std::shared_ptr<server::AppServer> server_;
-};
 
 // The deduction dataset with its declared fields and update flags.
 inline std::unique_ptr<SClientDataSet> Deductions(SDCOMConnection& c, const QString& name,

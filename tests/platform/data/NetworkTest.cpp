@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMap>
 #include <QMutex>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -214,69 +217,240 @@ TEST_F(Network, TwoClientsEditingOneRowTheSecondIsRefusedAndTheFirstStands) {
   EXPECT_DOUBLE_EQ(check->FieldByName("NUM_CUOT")->AsFloat(), before + 1);
 }
 
-// 32 clients at once, each making 500 calls in turn of four kinds: the server's date, a read
-// of a counter, the counter's increment and a log row of its own. Every call is answered,
-// no increment is lost and no row is lost or written twice.
-TEST_F(Network, ThirtyTwoClientsTimesFiveHundredCallsAreAllAnswered) {
-  constexpr int kClients = 32, kCalls = 500;
-  RunDirect({"INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (1, 'CARGA', 0)"});
+// One client of the load test: its own connection and dataset of the rows it inserted, and
+// what it expects the database to hold afterwards.
+class LoadClient {
+ public:
+  // The rows the load inserts have SEC_CONC kBase + kSpan * counter + number.
+  static constexpr int kBase = 900000, kSpan = 10000;
+
+  // Client `index` of the load, taking its numbers from counter `counter` ("CARGA<counter>",
+  // shared with other clients) and inserting rows in the contract of `contract`.
+  LoadClient(SDCOMConnection& c, int index, int counter, const QString& contract,
+             const QString& shared)
+      : c_(c),
+        mark_(QStringLiteral("L%1").arg(index)),
+        counter_(counter),
+        counterName_(QStringLiteral("CARGA%1").arg(counter)),
+        shared_(shared) {
+    auto model = Deductions(c, "QryModelo", shared);
+    model->Open();
+    for (int i = 0; i < model->FieldCount(); ++i) template_ << model->Fields(i)->Value();
+    mine_ = Deductions(c, "QryPropias", contract + " AND ACT_USUA = '" + mark_ + "'");
+    mine_->Open();
+  }
+
+  // Step `n` of the cycle open, counter, insert, edit, delete. Throws on anything but the
+  // refusals a concurrent user expects (a counter taken by someone else, a row changed by
+  // someone else).
+  void Step(int n) {
+    const int cycle = n / 5;
+    switch (n % 5) {
+      case 0:
+        mine_->Close();
+        mine_->Open();
+        if (mine_->RecordCount() != int(expected_.size()))
+          Fail(QStringLiteral("%1 rows read, %2 expected")
+                   .arg(mine_->RecordCount())
+                   .arg(expected_.size()));
+        break;
+      case 1:
+        taken_.append(TakeNumber());
+        number_ = kSpan * counter_ + taken_.back();
+        break;
+      case 2:
+        mine_->Append();
+        for (int i = 0; i < mine_->FieldCount(); ++i) mine_->Fields(i)->SetValue(template_[i]);
+        mine_->FieldByName("ACT_USUA")->SetAsString(mark_);
+        mine_->FieldByName("SEC_CONC")->SetAsInteger(kBase + number_);
+        mine_->FieldByName("NUM_CUOT")->SetAsFloat(0);
+        mine_->Post();
+        expected_[number_] = 0;
+        order_.append(number_);
+        break;
+      case 3:
+        if (cycle % 2 == 0) {
+          Locate(number_);
+          mine_->Edit();
+          mine_->FieldByName("NUM_CUOT")->SetAsFloat(cycle);
+          mine_->Post();
+          expected_[number_] = cycle;
+        } else {
+          EditShared();
+        }
+        break;
+      case 4:
+        if (cycle % 2 == 1) {
+          const int oldest = order_.takeFirst();
+          Locate(oldest);
+          mine_->Delete();
+          expected_.remove(oldest);
+        }
+        break;
+    }
+  }
+
+  const QString& Mark() const { return mark_; }
+  int Counter() const { return counter_; }
+  // The numbers this client took from its counter.
+  const QList<int>& Taken() const { return taken_; }
+  // NUM_CUOT of each row (SEC_CONC less kBase) that should be there.
+  const QMap<int, double>& Expected() const { return expected_; }
+  int SharedEdits() const { return sharedEdits_; }
+  int Refusals() const { return refusals_; }
+
+ private:
+  [[noreturn]] static void Fail(const QString& what) { throw rtl::Exception(what); }
+
+  void Locate(int number) {
+    if (!mine_->Locate("SEC_CONC", kBase + number))
+      Fail(QStringLiteral("row %1 is gone").arg(number));
+  }
+
+  // The next number of the counter: read it, then store it one higher only if nobody else
+  // did in between; another client's number in between is a refusal and a new try.
+  int TakeNumber() {
+    for (;;) {
+      SClientDataSet counter;
+      counter.setObjectName("QryCormt");
+      counter.SetRemoteServer(&c_);
+      counter.SetProviderName("DtsPTemporal");
+      counter.SetCommandText("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1 AND NOM_TABL = :T");
+      counter.Params().ParamByName("T").SetAsString(counterName_);
+      counter.Open();
+      if (counter.RecordCount() != 1) Fail("the counter is gone");
+      const int last = counter.Fields(0)->AsInteger();
+      QVariantList args{QVariantList{"UPDATE GN_CORMT SET RMT_MAXI = :NUEVO WHERE COD_EMPR = 1 "
+                                     "AND NOM_TABL = :T AND RMT_MAXI = :ULTIMO",
+                                     last + 1, counterName_, last},
+                        QVariant(), QString()};
+      if (c_.Call("EjecutarSQL", args).toInt() != 0) Fail(args[2].toString());
+      if (args[1].toInt() == 1) return last + 1;
+      if (args[1].toInt() != 0) Fail(QStringLiteral("%1 counters changed").arg(args[1].toInt()));
+      ++refusals_;
+    }
+  }
+
+  // One more installment on the row every client edits; a refusal when another client
+  // changed it since it was read.
+  void EditShared() {
+    auto row = Deductions(c_, "QryComun", shared_);
+    row->Open();
+    row->Edit();
+    row->FieldByName("NUM_CUOT")->SetAsFloat(row->FieldByName("NUM_CUOT")->AsFloat() + 1);
+    try {
+      row->Post();
+      ++sharedEdits_;
+    } catch (const rtl::EDatabaseError& e) {
+      if (e.Message() != kConflict) throw;
+      ++refusals_;
+    }
+  }
+
+  SDCOMConnection& c_;
+  const QString mark_;
+  const int counter_;
+  const QString counterName_;
+  const QString shared_;
+  std::unique_ptr<SClientDataSet> mine_;
+  QVariantList template_;
+  int number_ = 0;
+  QList<int> taken_;
+  QList<int> order_;
+  QMap<int, double> expected_;
+  int sharedEdits_ = 0;
+  int refusals_ = 0;
+};
+
+// 32 clients at once, each making 500 steps in turn: open its rows, take a number of a
+// counter, insert a row under that number, edit a row (its own, or one every client edits)
+// and delete its oldest row. No error but the refusals of concurrent work; every number is
+// handed out once; the database holds exactly the rows and values the clients expect, and
+// the shared row every edit that was accepted.
+TEST_F(Network, ThirtyTwoClientsTimesFiveHundredStepsLoseAndDuplicateNothing) {
+  constexpr int kClients = 32, kSteps = 500, kCounters = 8;
+  for (int k = 0; k < kCounters; ++k)
+    RunDirect({QStringLiteral("INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (1, "
+                              "'CARGA%1', 0)")
+                   .arg(k)});
   // Logged in one after another: each password check takes its own working memory.
-  std::vector<std::unique_ptr<SDCOMConnection>> clients;
-  for (int i = 0; i < kClients; ++i) clients.push_back(Connect(server_.Computer()));
-  std::atomic<int> answered{0}, failed{0};
+  std::vector<std::unique_ptr<SDCOMConnection>> connections;
+  for (int i = 0; i < kClients; ++i) connections.push_back(Connect(server_.Computer()));
+  const QString shared = FirstRow(*connections[0]);
+  const QString contract = shared.left(shared.indexOf(" AND SEC_CONC"));
+  const double sharedBefore = ReadDirect("SELECT NUM_CUOT * 1000 FROM NM_DESDO" + shared) / 1000.0;
+  std::vector<std::unique_ptr<LoadClient>> clients;
+  for (int i = 0; i < kClients; ++i)
+    clients.push_back(
+        std::make_unique<LoadClient>(*connections[i], i, i % kCounters, contract, shared));
+
   QMutex mutex;
-  QString failure;
+  QStringList failures;
   std::vector<std::thread> threads;
-  for (int client = 0; client < kClients; ++client)
-    threads.emplace_back([&, client, c = clients[client].get()] {
-      for (int n = 0; n < kCalls; ++n) {
+  for (auto& client : clients)
+    threads.emplace_back([&, c = client.get()] {
+      for (int n = 0; n < kSteps; ++n) {
         try {
-          bool ok = false;
-          if (n % 4 == 0) {
-            ok = c->Call("BuscarFechaServidor").typeId() == qMetaTypeId<rtl::TDateTime>();
-          } else if (n % 4 == 1) {
-            SClientDataSet counter;
-            counter.setObjectName("QryCormt");
-            counter.SetRemoteServer(c);
-            counter.SetProviderName("DtsPTemporal");
-            counter.SetCommandText(
-                "SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1 AND NOM_TABL = 'CARGA'");
-            counter.Open();
-            ok = counter.RecordCount() == 1;
-          } else {
-            QVariantList args{
-                n % 4 == 2
-                    ? QVariantList{"UPDATE GN_CORMT SET RMT_MAXI = RMT_MAXI + 1 WHERE COD_EMPR = 1 "
-                                   "AND NOM_TABL = 'CARGA'"}
-                    : QVariantList{"INSERT INTO GN_LOGBO (LOG_TIPO, LOG_USUA, LOG_TABL, LOG_REGI) "
-                                   "VALUES ('B', 'JPEREZ', 'CARGA', :REGI)",
-                                   QStringLiteral("%1-%2").arg(client).arg(n)},
-                QVariant(), QString()};
-            ok = c->Call("EjecutarSQL", args).toInt() == 0;
-            if (!ok) {
-              QMutexLocker lock(&mutex);
-              failure = args[2].toString();
-            }
-          }
-          ++(ok ? answered : failed);
+          c->Step(n);
         } catch (const rtl::Exception& e) {
-          ++failed;
           QMutexLocker lock(&mutex);
-          failure = e.Message();
+          failures << QStringLiteral("%1 step %2: %3").arg(c->Mark()).arg(n).arg(e.Message());
+          return;
         }
       }
     });
   for (std::thread& t : threads) t.join();
-  EXPECT_EQ(answered, kClients * kCalls) << failure.toStdString();
-  EXPECT_EQ(failed, 0);
+  ASSERT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
   EXPECT_TRUE(server_.Running());
-  constexpr int kEach = kClients * kCalls / 4;
-  EXPECT_EQ(ReadDirect("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1 AND NOM_TABL = 'CARGA'"),
-            kEach)
-      << "increments lost";
-  EXPECT_EQ(ReadDirect("SELECT COUNT(*) FROM GN_LOGBO WHERE LOG_TABL = 'CARGA'"), kEach);
-  EXPECT_EQ(ReadDirect("SELECT COUNT(DISTINCT LOG_REGI) FROM GN_LOGBO WHERE LOG_TABL = 'CARGA'"),
-            kEach);
+
+  // Each counter handed out every number once, and stands at the last of them.
+  std::vector<QList<int>> taken(kCounters);
+  QMap<int, std::pair<QString, double>> expected;
+  int sharedEdits = 0, refusals = 0;
+  for (const auto& c : clients) {
+    taken[c->Counter()] += c->Taken();
+    for (auto it = c->Expected().begin(); it != c->Expected().end(); ++it)
+      expected.insert(it.key(), {c->Mark(), it.value()});
+    sharedEdits += c->SharedEdits();
+    refusals += c->Refusals();
+  }
+  for (int k = 0; k < kCounters; ++k) {
+    QList<int>& numbers = taken[k];
+    std::sort(numbers.begin(), numbers.end());
+    QList<int> once(numbers.size());
+    std::iota(once.begin(), once.end(), 1);
+    EXPECT_EQ(numbers, once) << "counter " << k;
+    EXPECT_EQ(ReadDirect(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1 AND "
+                                        "NOM_TABL = 'CARGA%1'")
+                             .arg(k)),
+              numbers.size());
+  }
+
+  // The rows: those inserted and not deleted, each once, with its last edit.
+  QMap<int, std::pair<QString, double>> held;
+  qint64 rows = 0;
+  {
+    QSqlDatabase db = Direct("direct");
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT SEC_CONC, ACT_USUA, NUM_CUOT FROM NM_DESDO WHERE "
+                                      "SEC_CONC > %1")
+                           .arg(LoadClient::kBase)))
+        << q.lastError().text().toStdString();
+    while (q.next()) {
+      ++rows;
+      held.insert(q.value(0).toInt() - LoadClient::kBase,
+                  {q.value(1).toString().trimmed(), q.value(2).toDouble()});
+    }
+  }
+  QSqlDatabase::removeDatabase("direct");
+  EXPECT_EQ(rows, kClients * kSteps / 10);
+  EXPECT_TRUE(held == expected) << held.size() << " rows held, " << expected.size() << " expected";
+
+  // The shared row: every accepted edit, none lost.
+  EXPECT_GT(sharedEdits, 0);
+  EXPECT_DOUBLE_EQ(ReadDirect("SELECT NUM_CUOT * 1000 FROM NM_DESDO" + shared) / 1000.0,
+                   sharedBefore + sharedEdits);
+  RecordProperty("refusals", refusals);
 }
 
 // The server's CPU time in clock ticks, from /proc.
@@ -292,14 +466,16 @@ TEST_F(Network, ServerKilledDuringAnApplyLeavesAllOrNoneAndTheClientKeepsItsRows
   // Every insert of a deduction from SEC_CONC 800000 on costs the server about a millisecond,
   // so that a 1,000-row apply lasts long enough for a kill to land inside it on any machine.
   if (pg_) {
-    RunDirect({"CREATE FUNCTION test_slow_insert() RETURNS trigger LANGUAGE plpgsql AS "
-               "'BEGIN PERFORM pg_sleep(0.001); RETURN NEW; END'",
-               "CREATE TRIGGER test_slow_insert AFTER INSERT ON NM_DESDO FOR EACH ROW WHEN "
-               "(NEW.SEC_CONC >= 800000) EXECUTE FUNCTION test_slow_insert()"});
+    RunDirect(
+        {"CREATE FUNCTION test_slow_insert() RETURNS trigger LANGUAGE plpgsql AS "
+         "'BEGIN PERFORM pg_sleep(0.001); RETURN NEW; END'",
+         "CREATE TRIGGER test_slow_insert AFTER INSERT ON NM_DESDO FOR EACH ROW WHEN "
+         "(NEW.SEC_CONC >= 800000) EXECUTE FUNCTION test_slow_insert()"});
   } else {
-    RunDirect({"CREATE TRIGGER test_slow_insert AFTER INSERT ON NM_DESDO WHEN NEW.SEC_CONC >= "
-               "800000 BEGIN SELECT COUNT(*) FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
-               "SELECT x + 1 FROM n WHERE x < 20000) SELECT x FROM n); END"});
+    RunDirect(
+        {"CREATE TRIGGER test_slow_insert AFTER INSERT ON NM_DESDO WHEN NEW.SEC_CONC >= "
+         "800000 BEGIN SELECT COUNT(*) FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+         "SELECT x + 1 FROM n WHERE x < 20000) SELECT x FROM n); END"});
   }
   auto c = Connect(server_.Computer());
   auto ds = Deductions(*c, "QryZaRadid", FirstRow(*c) + " OR SEC_CONC >= 800000");

@@ -10,7 +10,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
 #include "tests/platform/data/DeductionsFixture.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/EmbeddedDemo.h"
 
 namespace {
 
@@ -18,41 +18,21 @@ using namespace data;
 using datatest::Deductions;
 using datatest::FirstRow;
 
-const char* const kPassword = "clave-de-prueba";
+using testsupport::kDemoPassword;
 const char* const kConflict = "Registro no encontrado o modificado por otro usuario.";
 
 // One embedded server with the demo data for the whole suite, in a temporary ZENTIA_HOME,
-// on this run's engine.
-class RemoteDataSet : public ::testing::Test {
+// on this run's engine; connections log in as JPEREZ in company 0.
+class RemoteDataSet : public testsupport::EmbeddedDemoSuite {
  protected:
-  static void SetUpTestSuite() { demo_ = new datatest::EmbeddedDemo(kPassword); }
-  static void TearDownTestSuite() {
-    delete demo_;
-    demo_ = nullptr;
+  static std::unique_ptr<SDCOMConnection> Connect() {
+    return EmbeddedDemoSuite::Connect({.company = 0});
   }
-
-  // A classic connection to this machine's embedded server, logged in as JPEREZ.
-  std::unique_ptr<SDCOMConnection> Connect() {
-    auto c = std::make_unique<SDCOMConnection>();
-    c->setObjectName("DCOMCnction");
-    c->SetClassID("{9321A83D-1511-4EE9-98CB-00707943553F}");
-    c->SetProgID("ZZaRadid.ZZaRadidDmr");
-    QVariantList args{QVariantList{QString(), QString("JPEREZ"), QString(kPassword), QString("D"),
-                                   0, QString("ZZaRadid"), QString("127.0.0.1"), QString("DCOM")},
-                      QVariantList{}, QString()};
-    const QVariant result = c->Call("ProgramLogin", args);
-    EXPECT_NE(result.toInt(), 1) << args[2].toString().toStdString();
-    return c;
-  }
-
-  static datatest::EmbeddedDemo* demo_;
 };
-
-datatest::EmbeddedDemo* RemoteDataSet::demo_ = nullptr;
 
 TEST_F(RemoteDataSet, EmbeddedServerLivesInTheLocalFolderAndLoginKeepsTheToken) {
   auto c = Connect();
-  if (!demo_->Postgres()) EXPECT_TRUE(QFileInfo::exists(demo_->Home().file("zdblocal/zentia.db")));
+  if (!Demo().Postgres()) EXPECT_TRUE(QFileInfo::exists(DatabaseFile()));
   EXPECT_FALSE(c->SessionToken().isEmpty());
   EXPECT_EQ(c->Call("BuscarFechaServidor").typeId(), qMetaTypeId<rtl::TDateTime>());
   EXPECT_THROW(c->Call("MetodoQueNoExiste"), rtl::EDatabaseError);
@@ -107,8 +87,8 @@ TEST_P(Transports, AreChosenByIdentifiersAndComputer) {
       c.SetComputerName(t.computer);
       c.Open();
     }
-    QVariantList login{QVariantList{QString(), QString("JPEREZ"), QString(kPassword), QString("D"),
-                                    0, QString("ZZaRadid"), QString(), QString("X")},
+    QVariantList login{QVariantList{QString(), QString("JPEREZ"), QString(kDemoPassword),
+                                    QString("D"), 0, QString("ZZaRadid"), QString(), QString("X")},
                        QVariantList{}, QString()};
     c.Call("ProgramLogin", login);
     EXPECT_EQ(t.error, nullptr);
