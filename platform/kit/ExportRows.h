@@ -1,8 +1,10 @@
 #pragma once
-// What the export components share: the checks on the source, the columns named by the field
-// list, a walk over the loaded rows that keeps the window painted, and the texts the files
-// give names and dates.
+// What the export components share: their common surface, the checks on the source, the columns
+// named by the field list, a walk over the loaded rows that keeps the window painted, and the texts
+// the files give names and dates.
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -25,6 +27,29 @@ std::vector<data::TField*> ExportColumns(data::TDataSet* dataset, const QStringL
 // user input waits until the walk ends, so nothing else starts meanwhile. Not cancellable.
 void ForEachExportRow(data::TDataSet& dataset, const std::function<void(int)>& row,
                       int interval = 2000);
+
+// What every export component offers: the fields to write, the dataset, the file written.
+class TExportComponent : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TExportComponent(QObject* parent = nullptr) : QObject(parent) {}
+
+  // The names of the fields to write, in column order.
+  QStringList& FieldNames() { return fieldNames_; }
+  const QStringList& FieldNames() const { return fieldNames_; }
+  void SetFieldNames(const QStringList& names) { fieldNames_ = names; }
+  // The dataset whose loaded rows are written.
+  void SetDataSet(data::TDataSet* dataset) { dataset_ = dataset; }
+  data::TDataSet* DataSet() const { return dataset_.data(); }
+  // The file the last export wrote.
+  const QString& LastFile() const { return lastFile_; }
+
+ protected:
+  QStringList fieldNames_;
+  QPointer<data::TDataSet> dataset_;
+  QString lastFile_;
+};
 
 // `name` reduced to letters, digits and "_" (others become "_"); `fallback` when empty.
 QString ExportName(const QString& name, const QString& fallback);

@@ -78,11 +78,27 @@ QString IsoDate(const QbeField& field, const QString& text, const QString& dateF
   return QString::asprintf("%04d-%02d-%02d", y, m, d);
 }
 
+// A yes or no as SQL writes it: TRUE or FALSE, which both a boolean column and one holding 0
+// or 1 compare with; refuses anything else.
+QString Boolean(const QbeField& field, const QString& text) {
+  static const QStringList kTrue = {QStringLiteral("S"),    QStringLiteral("SI"),
+                                    QStringLiteral("SÍ"),   QStringLiteral("1"),
+                                    QStringLiteral("TRUE"), QStringLiteral("VERDADERO")};
+  static const QStringList kFalse = {QStringLiteral("N"), QStringLiteral("NO"), QStringLiteral("0"),
+                                     QStringLiteral("FALSE"), QStringLiteral("FALSO")};
+  const QString word = text.toUpper();
+  if (kTrue.contains(word)) return QStringLiteral("TRUE");
+  if (kFalse.contains(word)) return QStringLiteral("FALSE");
+  Refuse(QStringLiteral("El valor '%1' no es válido para el campo %2: escriba S o N.")
+             .arg(text, field.label));
+}
+
 // A literal of `field`'s type as SQL writes it.
 QString Literal(const QbeField& field, const QString& text, const QbeOptions& options) {
   if (IsDateField(field.type)) return Quoted(IsoDate(field, Unquoted(text), options.dateFormat));
   if (data::IsTextType(field.type))
     return Quoted(options.upperCase ? Unquoted(text).toUpper() : Unquoted(text));
+  if (field.type == data::ftBoolean) return Boolean(field, text);
   return Number(field, text);
 }
 
@@ -143,6 +159,7 @@ QString QbeValue(const QbeField& field, const QString& typed, const QbeOptions& 
   }
   if (Contains(text, QLatin1StringView("BETWEEN"))) return text;
   if (data::IsTextType(field.type)) return options.upperCase ? text.toUpper() : text;
+  if (field.type == data::ftBoolean) return Boolean(field, text);
   return Number(field, text);
 }
 

@@ -15,7 +15,8 @@
 //   EXPR condition                        the condition as SQL (the field is not used)
 //   text with %                           column like 'text'
 //   anything else                         column = literal: quoted for texts and dates, a
-//                                         number checked as one for number fields
+//                                         number checked as one for number fields, TRUE or
+//                                         FALSE for yes/no fields (S, N, SI, NO, 1, 0 typed)
 // A quote inside a quoted literal is doubled. Comparisons, BETWEEN texts and expressions are
 // SQL written by the user on purpose; the server's rights and the read-only providers guard
 // what they can reach.

@@ -20,6 +20,14 @@ QList<data::TField*> RecordKeyFields(const data::TDataSet& dataset, const QStrin
   return list;
 }
 
+QList<data::TField*> CompanyKeyFields(const data::TDataSet& dataset, const QString& fields) {
+  QList<data::TField*> list = RecordKeyFields(dataset, fields);
+  data::TField* company = dataset.FindField(QStringLiteral("COD_EMPR"));
+  if (company && company->FieldKind() == data::fkData && !list.contains(company))
+    list.prepend(company);
+  return list;
+}
+
 QVariantList FieldNamesOf(const QList<data::TField*>& fields) {
   QVariantList names;
   for (const data::TField* field : fields) names.append(field->FieldName());

@@ -18,6 +18,9 @@ namespace kit {
 // when given, else its key fields (pfInKey); none when neither. rtl::EDatabaseError for a
 // name the dataset lacks.
 QList<data::TField*> RecordKeyFields(const data::TDataSet& dataset, const QString& fields);
+// RecordKeyFields with the dataset's COD_EMPR first when it has one that is not among them,
+// so that the server keeps each company's rows apart.
+QList<data::TField*> CompanyKeyFields(const data::TDataSet& dataset, const QString& fields);
 
 // The names of `fields`, in order.
 QVariantList FieldNamesOf(const QList<data::TField*>& fields);

@@ -193,7 +193,7 @@ void WriteXlsx(const QString& path, const QString& sheet, data::TDataSet& datase
               [&](const QString& temporary) { WriteBook(temporary, sheet, dataset, fields); });
 }
 
-TscExcelExport::TscExcelExport(QObject* parent) : QObject(parent) {}
+TscExcelExport::TscExcelExport(QObject* parent) : TExportComponent(parent) {}
 
 QString TscExcelExport::NewFileName() const {
   const QString folder = win::MapPath(QStringLiteral("C:\\Zentia\\Exportaciones"));

@@ -5,13 +5,11 @@
 // Without a chosen file name the workbook goes to <ZENTIA_HOME>/Exportaciones, named after the
 // dataset and the time of the export, where it stays until the user removes it.
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 #include "platform/data/DataSet.h"
+#include "platform/kit/ExportRows.h"
 
 namespace kit {
 
@@ -26,19 +24,12 @@ namespace kit {
 void WriteXlsx(const QString& path, const QString& sheet, data::TDataSet& dataset,
                const std::vector<data::TField*>& fields);
 
-class TscExcelExport : public QObject {
+class TscExcelExport : public TExportComponent {
   Q_OBJECT
 
  public:
   explicit TscExcelExport(QObject* parent = nullptr);
 
-  // The names of the fields to write, in column order.
-  QStringList& FieldNames() { return fieldNames_; }
-  const QStringList& FieldNames() const { return fieldNames_; }
-  void SetFieldNames(const QStringList& names) { fieldNames_ = names; }
-  // The dataset whose loaded rows are written.
-  void SetDataSet(data::TDataSet* dataset) { dataset_ = dataset; }
-  data::TDataSet* DataSet() const { return dataset_.data(); }
   // Opens the workbook with the desktop's default application after writing it.
   bool ShowExcelAfterExport() const { return showExcel_; }
   void SetShowExcelAfterExport(bool on) { showExcel_ = on; }
@@ -49,15 +40,11 @@ class TscExcelExport : public QObject {
   // Writes the workbook (WriteXlsx, under the hourglass) and returns its path; then opens it
   // when ShowExcelAfterExport is set. The source checks of ExportColumns apply.
   QString ExportDataSet();
-  // The workbook the last export wrote.
-  const QString& LastFile() const { return lastFile_; }
 
  private:
   QString NewFileName() const;
 
-  QStringList fieldNames_;
-  QPointer<data::TDataSet> dataset_;
-  QString fileName_, lastFile_;
+  QString fileName_;
   bool showExcel_ = false;
 };
 

@@ -162,7 +162,7 @@ void WriteSqliteTable(const QString& path, const QString& table, data::TDataSet&
       });
 }
 
-TZAccessExport::TZAccessExport(QObject* parent) : QObject(parent) {}
+TZAccessExport::TZAccessExport(QObject* parent) : TExportComponent(parent) {}
 
 QString TZAccessExport::TableName() const {
   QString name = tableName_;

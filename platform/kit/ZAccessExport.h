@@ -3,13 +3,11 @@
 // and writes the named columns of a dataset, in list order, into one table of an SQLite
 // database file (the desktop database here, where the suite once wrote Microsoft Access).
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 #include "platform/data/DataSet.h"
+#include "platform/kit/ExportRows.h"
 
 namespace kit {
 
@@ -23,19 +21,12 @@ namespace kit {
 void WriteSqliteTable(const QString& path, const QString& table, data::TDataSet& dataset,
                       const std::vector<data::TField*>& fields);
 
-class TZAccessExport : public QObject {
+class TZAccessExport : public TExportComponent {
   Q_OBJECT
 
  public:
   explicit TZAccessExport(QObject* parent = nullptr);
 
-  // The names of the fields to write, in column order.
-  QStringList& FieldNames() { return fieldNames_; }
-  const QStringList& FieldNames() const { return fieldNames_; }
-  void SetFieldNames(const QStringList& names) { fieldNames_ = names; }
-  // The dataset whose loaded rows are written.
-  void SetDataSet(data::TDataSet* dataset) { dataset_ = dataset; }
-  data::TDataSet* DataSet() const { return dataset_.data(); }
   // The table written; unless set, the dataset's main table (SMainTable), else its name, else
   // "Datos" (letters, digits and "_" only).
   QString TableName() const;
@@ -45,13 +36,9 @@ class TZAccessExport : public QObject {
   // base de datos", through the dialogs seam) and writes it under the hourglass. False when
   // the user cancelled the file dialog.
   bool ExportarDataSet();
-  // The database the last export wrote.
-  const QString& LastFile() const { return lastFile_; }
 
  private:
-  QStringList fieldNames_;
-  QPointer<data::TDataSet> dataset_;
-  QString tableName_, lastFile_;
+  QString tableName_;
 };
 
 }  // namespace kit

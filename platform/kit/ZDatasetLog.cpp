@@ -170,7 +170,7 @@ void TZDatasetLog::BeforePost(data::TDataSet& dataset) {
   operation_.clear();
   if (!enabled_ || &dataset != dataset_) return;
   operation_ = dataset.State() == data::dsInsert ? QStringLiteral("I") : QStringLiteral("M");
-  key_ = Image(RecordKeyFields(dataset, QString()), true);
+  key_ = Image(CompanyKeyFields(dataset, QString()), true);
   before_ = Image(LoggedFields(dataset), true);
 }
 
@@ -181,7 +181,7 @@ void TZDatasetLog::AfterPost(data::TDataSet& dataset) {
   const QString table = DataSetTable(dataset);
   if (operation == QLatin1String("I")) {
     Queue({dataset.objectName(), table, operation,
-           ValoresJson(Image(RecordKeyFields(dataset, QString()), false)), rtl::Null(),
+           ValoresJson(Image(CompanyKeyFields(dataset, QString()), false)), rtl::Null(),
            ValoresJson(WithoutNulls(after))});
     return;
   }
@@ -200,7 +200,7 @@ void TZDatasetLog::BeforeDelete(data::TDataSet& dataset) {
   operation_.clear();
   if (!enabled_ || &dataset != dataset_) return;
   operation_ = QStringLiteral("B");
-  key_ = Image(RecordKeyFields(dataset, QString()), true);
+  key_ = Image(CompanyKeyFields(dataset, QString()), true);
   before_ = Image(LoggedFields(dataset), true);
 }
 

@@ -2,8 +2,10 @@
 // The change log of datasets: every insert, edit and delete posted through a watched
 // dataset is written to the server's log (GN_LOGDS) with the table, the record's key and its
 // values before and after; the server stamps the session's user and program and its own
-// clock. Key and values are JSON objects of field names (audit columns left out); an edit
-// records only the fields it changed, and one that changed nothing is not recorded.
+// clock. Key and values are JSON objects of field names (audit columns left out); the key is
+// the dataset's key fields, with its COD_EMPR when it has one, which files the change under
+// that company. An edit records only the fields it changed, and one that changed nothing is
+// not recorded.
 //
 // The log chains the dataset's BeforePost, AfterPost, BeforeDelete and AfterDelete: the
 // handlers bound before it keep running (a Before handler first, so a change it refuses is

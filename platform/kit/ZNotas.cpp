@@ -174,9 +174,7 @@ QString TZNotas::NomForma() const {
 
 std::optional<QVariantList> TZNotas::Registro() const {
   if (!dataset_ || !HasStoredRecord(*dataset_)) return std::nullopt;
-  QList<data::TField*> fields = RecordKeyFields(*dataset_, campo_);
-  data::TField* company = dataset_->FindField(QStringLiteral("COD_EMPR"));
-  if (company && !fields.contains(company)) fields.prepend(company);
+  const QList<data::TField*> fields = CompanyKeyFields(*dataset_, campo_);
   if (fields.isEmpty()) return std::nullopt;
   return QVariantList{NomForma(), FieldNamesOf(fields), WireValuesOf(fields)};
 }

@@ -215,10 +215,31 @@ void TZSDBQbeDialog::Guardar() {
 void TZSDBQbeDialog::Cargar(const QString& caption) {
   const KqbQuery query = ReadKqb(KqbPath(setup_.folder, caption));
   Limpiar();
-  for (const auto& [column, value] : query.conditions)
-    SetTyped(column.mid(column.lastIndexOf(u'.') + 1), value);
-  for (const QbeSortKey& key : query.order) SetDirection(key.field, key.descending ? 2 : 1);
+  // A stored query may name fields this dialog does not offer (audit columns stored by an
+  // auditor, a field since removed); running it without them would give more rows than it
+  // stands for, so the user is told before running it.
+  QStringList missing;
+  for (const auto& [column, value] : query.conditions) {
+    const QString field = column.mid(column.lastIndexOf(u'.') + 1);
+    if (RowOf(field) < 0)
+      missing << field;
+    else
+      SetTyped(field, value);
+  }
+  for (const QbeSortKey& key : query.order) {
+    if (RowOf(key.field) < 0)
+      missing << key.field;
+    else
+      SetDirection(key.field, key.descending ? 2 : 1);
+  }
   captions_->setCurrentText(caption);
+  missing.removeDuplicates();
+  if (!missing.isEmpty())
+    MessageBox(this,
+               QStringLiteral("La consulta \"%1\" usa campos que no se pueden consultar aquí: %2. "
+                              "Se cargó sin ellos.")
+                   .arg(caption.trimmed(), missing.join(QStringLiteral(", "))),
+               TApplication::Instance().Title(), MB_OK | MB_ICONWARNING);
 }
 
 void TZSDBQbeDialog::Ejecutar() {

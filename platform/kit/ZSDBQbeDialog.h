@@ -51,7 +51,8 @@ class TZSDBQbeDialog : public QDialog {
   void Limpiar();
   // Stores the search under the caption in CmbConsulta, asking before replacing a stored one.
   void Guardar();
-  // Loads the saved query `caption`.
+  // Loads the saved query `caption`; fields it names that the dialog does not offer are left
+  // out, with a warning naming them.
   void Cargar(const QString& caption);
   // Checks the criteria and closes with OK.
   void Ejecutar();

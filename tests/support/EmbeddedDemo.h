@@ -1,6 +1,6 @@
 #pragma once
-// The embedded application server over a temporary ZENTIA_HOME with the demo data, shared by a
-// whole suite, and connections logged in to it the way the maintenance window logs in.
+// The embedded application server with the demo data, on this run's engine, shared by a whole
+// suite, and connections logged in to it the way the maintenance window logs in.
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,51 @@
 #include <memory>
 
 #include "platform/data/SDCOMConnection.h"
+#include "platform/data/Transport.h"
+#include "server/AppServer.h"
+#include "tests/server/PgDatabase.h"
 #include "tests/support/TempHome.h"
 
 namespace testsupport {
 
 // The password every demo user gets in the tests.
 inline const char* const kDemoPassword = "clave-de-prueba";
+
+// The demo data of the embedded server of a temporary ZENTIA_HOME, its users with
+// `password`: filled into <home>/zdblocal/zentia.db when first used, or in the PostgreSQL
+// run (ZENTIA_TEST_ENGINE=pg) a copy of the demo database in the test cluster, served in that
+// file's place.
+class EmbeddedDemo {
+ public:
+  explicit EmbeddedDemo(const QString& password = kDemoPassword) {
+    qputenv("ZENTIA_DEMO_DATA", "1");
+    qputenv("ZENTIA_DEMO_PASSWORD", password.toUtf8());
+    if (!servertest::PostgresRun()) return;
+    pg_ = std::make_unique<servertest::PgDatabase>(password);
+    server::ServerOptions options;
+    options.database = pg_->Service();
+    options.ownerDatabase = pg_->Owner();
+    server_ = std::make_shared<server::AppServer>(options);
+    server::ServeEmbedded(data::EmbeddedTransport::LocalDatabasePath(), server_);
+  }
+  ~EmbeddedDemo() {
+    server_.reset();
+    pg_.reset();
+    qunsetenv("ZENTIA_DEMO_DATA");
+    qunsetenv("ZENTIA_DEMO_PASSWORD");
+  }
+  EmbeddedDemo(const EmbeddedDemo&) = delete;
+  EmbeddedDemo& operator=(const EmbeddedDemo&) = delete;
+
+  const TempHome& Home() const { return home_; }
+  // The PostgreSQL database of the run; null on SQLite.
+  const servertest::PgDatabase* Postgres() const { return pg_.get(); }
+
+ private:
+  TempHome home_;
+  std::unique_ptr<servertest::PgDatabase> pg_;
+  std::shared_ptr<server::AppServer> server_;
+};
 
 // A login to the demo data: user, user-type letter, company and program.
 struct DemoLogin {
@@ -44,16 +83,10 @@ inline int LoginDemo(data::SDCOMConnection& connection, const DemoLogin& login =
 // A suite over one embedded server with the demo data in its own ZENTIA_HOME.
 class EmbeddedDemoSuite : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("ZENTIA_DEMO_DATA", "1");
-    qputenv("ZENTIA_DEMO_PASSWORD", kDemoPassword);
-    home_ = new TempHome;
-  }
+  static void SetUpTestSuite() { demo_ = new EmbeddedDemo; }
   static void TearDownTestSuite() {
-    delete home_;
-    home_ = nullptr;
-    qunsetenv("ZENTIA_DEMO_DATA");
-    qunsetenv("ZENTIA_DEMO_PASSWORD");
+    delete demo_;
+    demo_ = nullptr;
   }
 
   // Logs `connection` in; a refusal fails the test with its reason.
@@ -67,10 +100,13 @@ class EmbeddedDemoSuite : public ::testing::Test {
     Login(*c, login);
     return c;
   }
-  // The embedded server's database file.
-  static QString DatabaseFile() { return home_->file("zdblocal/zentia.db"); }
+  static const EmbeddedDemo& Demo() { return *demo_; }
+  static const TempHome& Home() { return demo_->Home(); }
+  // The embedded server's SQLite file (not used in the PostgreSQL run).
+  static QString DatabaseFile() { return demo_->Home().file("zdblocal/zentia.db"); }
 
-  inline static TempHome* home_ = nullptr;
+ private:
+  inline static EmbeddedDemo* demo_ = nullptr;
 };
 
 }  // namespace testsupport

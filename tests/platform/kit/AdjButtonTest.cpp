@@ -50,8 +50,8 @@ class Attachments : public storestest::StoresTest {
  protected:
   // A file of the test's ZENTIA_HOME with `bytes`.
   QString Source(const QString& name, const QByteArray& bytes) {
-    home_->write("origen/" + name, bytes);
-    return home_->file("origen/" + name);
+    Home().write("origen/" + name, bytes);
+    return Home().file("origen/" + name);
   }
 };
 
@@ -86,9 +86,9 @@ TEST_F(Attachments, SurviveAReconnectOpenSaveAndDelete) {
             QFileDevice::Permissions());
 
   ScopedDialogs dialogs;
-  dialogs->AnswerFile(home_->file("copia.pdf"));
-  EXPECT_EQ(w.button->GuardarComo(files[0].numero), home_->file("copia.pdf"));
-  EXPECT_EQ(ReadAll(home_->file("copia.pdf")), bytes);
+  dialogs->AnswerFile(Home().file("copia.pdf"));
+  EXPECT_EQ(w.button->GuardarComo(files[0].numero), Home().file("copia.pdf"));
+  EXPECT_EQ(ReadAll(Home().file("copia.pdf")), bytes);
   EXPECT_EQ(dialogs->Prompts()[0].kind, testsupport::ScriptedDialogs::Kind::SaveFile);
 
   dialogs->Answer(kit::IDNO);

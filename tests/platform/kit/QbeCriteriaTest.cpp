@@ -33,6 +33,7 @@ const QbeField kNombre{"NOM_EMPL", "Nombre", data::ftString};
 const QbeField kCodEmpl{"COD_EMPL", "Identificación", data::ftFloat};
 const QbeField kCodConc{"COD_CONC", "Concepto", data::ftSmallint};
 const QbeField kFecProc{"FEC_PROC", "Fecha Proceso", data::ftDateTime};
+const QbeField kActivo{"IND_ACTI", "Activo", data::ftBoolean};
 const QbeOptions kPlain{};
 const QbeOptions kUpper{{}, true};
 const QbeOptions kDayFirst{"dd/MM/yyyy", false};
@@ -101,6 +102,17 @@ const CriterionCase kCriteria[] = {
      "",
      "",
      "El valor '1.5' no es un número válido para el campo Concepto."},
+    {"yes in a yes/no field", kActivo, {}, "s", kPlain, "TRUE", Scoped("IND_ACTI=TRUE")},
+    {"no in a yes/no field", kActivo, {}, "No", kPlain, "FALSE", Scoped("IND_ACTI=FALSE")},
+    {"yes/no comparison", kActivo, {}, "<>1", kPlain, "<>TRUE", Scoped("IND_ACTI<>TRUE")},
+    {"other text in a yes/no field",
+     kActivo,
+     {},
+     "2",
+     kPlain,
+     "",
+     "",
+     "El valor '2' no es válido para el campo Activo: escriba S o N."},
     {"comparison with a number", kCodEmpl, {}, ">100", kPlain, ">100", Scoped("COD_EMPL>100")},
     {"two-character operator", kCodConc, {}, "<= 105", kPlain, "<=105", Scoped("COD_CONC<=105")},
     {"comparison with a non-number",

@@ -13,29 +13,20 @@
 #include <memory>
 
 #include "platform/data/SDCOMConnection.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/EmbeddedDemo.h"
 
 namespace storestest {
 
-inline const char* const kStoresPassword = "clave-de-prueba";
 inline const char* const kProgram = "ZZaRadid";
 
-class StoresTest : public ::testing::Test {
+class StoresTest : public testsupport::EmbeddedDemoSuite {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("ZENTIA_DEMO_DATA", "1");
-    qputenv("ZENTIA_DEMO_PASSWORD", kStoresPassword);
-    home_ = new testsupport::TempHome;
-  }
   static void TearDownTestSuite() {
     if (QSqlDatabase::contains(kDirect)) {
       QSqlDatabase::database(kDirect).close();
       QSqlDatabase::removeDatabase(kDirect);
     }
-    delete home_;
-    home_ = nullptr;
-    qunsetenv("ZENTIA_DEMO_DATA");
-    qunsetenv("ZENTIA_DEMO_PASSWORD");
+    EmbeddedDemoSuite::TearDownTestSuite();
   }
   void SetUp() override {
     Connect().reset();  // creates the database on first use
@@ -43,29 +34,25 @@ class StoresTest : public ::testing::Test {
       Exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
   }
 
-  // A connection to the embedded server logged in as `user` for the program.
+  // A connection to the embedded server logged in as `user` (a type "C" login) for the
+  // program.
   static std::unique_ptr<data::SDCOMConnection> Connect(const QString& user = "JPEREZ",
                                                         int company = 1) {
-    auto c = std::make_unique<data::SDCOMConnection>();
-    c->setObjectName("DCOMCnction");
-    c->SetClassID("{9321A83D-1511-4EE9-98CB-00707943553F}");
-    Login(*c, user, company);
-    return c;
+    return EmbeddedDemoSuite::Connect(As(user, company));
   }
   // Logs `c` in (again) as `user`.
   static void Login(data::SDCOMConnection& c, const QString& user = "JPEREZ", int company = 1) {
-    QVariantList args{QVariantList{QString(), user, QString(kStoresPassword), QString("C"), company,
-                                   QString(kProgram), QString("127.0.0.1"), QString("DCOM")},
-                      QVariantList{}, QString()};
-    const QVariant result = c.Call("ProgramLogin", args);
-    EXPECT_NE(result.toInt(), 1) << args[2].toString().toStdString();
+    EmbeddedDemoSuite::Login(c, As(user, company));
+  }
+  static testsupport::DemoLogin As(const QString& user, int company) {
+    return {.user = user, .userType = "C", .company = company, .program = kProgram};
   }
 
   // Runs `statement` with `values` on the test's own connection to the database file.
   static QSqlQuery Exec(const QString& statement, const QVariantList& values = {}) {
     if (!QSqlDatabase::contains(kDirect)) {
       QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kDirect);
-      db.setDatabaseName(home_->file("zdblocal/zentia.db"));
+      db.setDatabaseName(DatabaseFile());
       EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
     }
     QSqlQuery q(QSqlDatabase::database(kDirect));
@@ -80,10 +67,7 @@ class StoresTest : public ::testing::Test {
     return q.next() ? q.value(0) : QVariant();
   }
 
-  static testsupport::TempHome* home_;
   inline static const QString kDirect = QStringLiteral("kit-stores-direct");
 };
-
-inline testsupport::TempHome* StoresTest::home_ = nullptr;
 
 }  // namespace storestest

@@ -95,6 +95,8 @@ TEST_F(ChangeLog, RecordsInsertEditAndDelete) {
   EXPECT_EQ(rows[2].operation, "B");
   EXPECT_EQ(rows[2].before.value("NUM_CUOT"), 9);
   EXPECT_TRUE(rows[2].afterNull);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM GN_LOGDS WHERE COD_EMPR = 1").toInt(), 3)
+      << "filed under the record's company";
 }
 
 // The window's own handlers keep running around the log's, whether bound before or after

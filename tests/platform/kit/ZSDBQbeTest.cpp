@@ -18,8 +18,8 @@
 #include "platform/rtl/DateTime.h"
 #include "tests/platform/data/DeductionsFixture.h"
 #include "tests/platform/kit/KqbReader.h"
-#include "tests/platform/kit/PackageTestSupport.h"
 #include "tests/server/Printers.h"
+#include "tests/support/EmbeddedDemo.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempHome.h"
 
@@ -31,12 +31,15 @@ using data::SDCOMConnection;
 using testsupport::ScopedDialogs;
 using testsupport::ScriptedDialogs;
 
-// The demo data's embedded server for the suite; each test has a window "frmZaRadid" with its
-// query-by-example button bound to the deduction dataset of company 1.
-class Qbe : public kittest::DemoServer {
+// The demo data's embedded server for the suite, on this run's engine; each test has a window
+// "frmZaRadid" with its query-by-example button bound to the deduction dataset of company 1.
+class Qbe : public testsupport::EmbeddedDemoSuite {
  protected:
   void SetUp() override {
-    connection_ = Connect();
+    connection_ = std::make_unique<SDCOMConnection>();
+    QString reason;
+    ASSERT_NE(testsupport::LoginDemo(*connection_, {}, &reason), 1) << reason.toStdString();
+    home_ = &Home();
     QDir(home_->file("Consultas")).removeRecursively();
     window_.setObjectName("frmZaRadid");
     dataset_ = datatest::Deductions(*connection_, "QryZaRadid");
@@ -86,6 +89,7 @@ class Qbe : public kittest::DemoServer {
     return false;
   }
 
+  const testsupport::TempHome* home_ = nullptr;
   std::unique_ptr<SDCOMConnection> connection_;
   QWidget window_;
   std::unique_ptr<SClientDataSet> dataset_, all_;
@@ -256,6 +260,35 @@ TEST_F(Qbe, StoringOverAStoredQueryAsksAndNoKeepsTheFile) {
   EXPECT_EQ(ReadKqb(path).conditions, (QList<QPair<QString, QString>>{{"NUM_CUOT", "2"}}));
   qbe_->Ejecutar();
   EXPECT_EQ(ReadKqb(path).conditions, (QList<QPair<QString, QString>>{{"NUM_CUOT", "4"}}));
+}
+
+TEST_F(Qbe, AStoredQueryOnFieldsTheDialogDoesNotOfferLoadsWithoutThemAndSaysSo) {
+  // An auditor stores a search on the user who wrote the rows; a user who is not one loads it.
+  qbe_->Inicializar(true);
+  ScopedDialogs dialogs;
+  dialogs->Drive([&](QDialog& d) {
+    Cell(d, "ACT_USUA")->setText("JPEREZ");
+    Cell(d, "NUM_CUOT")->setText("2");
+    Direction(d, "ACT_HORA", 2);
+    Caption(d, "Mis cambios");
+    Press(d, "BtnGuardar");
+    Press(d, "BtnCancelar");
+    return d.result();
+  });
+  qbe_->Ejecutar();
+  qbe_->Inicializar(false);
+  QMap<QString, QString> loaded;
+  dialogs->Drive([&](QDialog& d) {
+    static_cast<TZSDBQbeDialog&>(d).Cargar("Mis cambios");
+    loaded = static_cast<TZSDBQbeDialog&>(d).Typed();
+    Press(d, "BtnCancelar");
+    return d.result();
+  });
+  qbe_->Ejecutar();
+  EXPECT_EQ(loaded, (QMap<QString, QString>{{"NUM_CUOT", "2"}}));
+  EXPECT_TRUE(MessageShown(dialogs,
+                           "La consulta \"Mis cambios\" usa campos que no se pueden consultar "
+                           "aquí: ACT_USUA, ACT_HORA. Se cargó sin ellos."));
 }
 
 TEST_F(Qbe, AuditColumnsAreOfferedToAuditorsOnly) {
