@@ -89,6 +89,10 @@ class Workers {
   bool stopping_ = false;
 };
 
+// The connections open on this libmicrohttpd thread: a connection is accepted, served and
+// closed on one thread.
+thread_local int tConnectionsOnThread = 0;
+
 }  // namespace
 
 class HttpServerImpl {
@@ -106,9 +110,13 @@ class HttpServerImpl {
                               size_t* uploadSize, void** reqCls);
   static void OnCompleted(void* cls, MHD_Connection* connection, void** reqCls,
                           MHD_RequestTerminationCode code);
+  static void OnConnection(void* cls, MHD_Connection* connection, void** socketContext,
+                           MHD_ConnectionNotificationCode code);
 
   MHD_Result Answer(MHD_Connection* connection, const char* url, const char* method,
                     const char* uploadData, size_t* uploadSize, Upload* upload);
+  // Answers the complete request body of `upload` into its response.
+  void Handle(Upload& upload);
   static MHD_Result Reply(MHD_Connection* connection, unsigned status, const QByteArray& body,
                           const char* type);
   void Log(const QString& line) const {
@@ -118,9 +126,11 @@ class HttpServerImpl {
   server::AppServer& server_;
   HttpOptions options_;
   // Answers the requests. The connections' input and output run on libmicrohttpd's own
-  // threads; a connection stays on the thread that accepted it, so the answering is handed to
-  // this pool while the connection is suspended: however the connections fall on those
-  // threads, as many requests are answered at once as there are workers.
+  // threads; a connection stays on the thread that accepted it, so while other connections
+  // share that thread the answering is handed to this pool with the connection suspended:
+  // however the connections fall on those threads, as many requests are answered at once as
+  // there are workers. A connection alone on its thread is answered there, which spares the
+  // two thread hand-offs of a round trip.
   Workers workers_;
   MHD_Daemon* daemon_ = nullptr;
   quint16 port_ = 0;
@@ -160,6 +170,8 @@ void HttpServerImpl::Start() {
       {MHD_OPTION_CONNECTION_LIMIT, options_.connectionLimit, nullptr},
       {MHD_OPTION_CONNECTION_TIMEOUT, options_.connectionTimeoutSeconds, nullptr},
       {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&HttpServerImpl::OnCompleted), this},
+      {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&HttpServerImpl::OnConnection),
+       this},
   };
   // The PEM texts stay in options_ for the daemon's life.
   if (tls) {
@@ -224,6 +236,11 @@ void HttpServerImpl::OnCompleted(void* cls, MHD_Connection*, void** reqCls,
   if (--self->inFlight_ == 0) self->idle_.notify_all();
 }
 
+void HttpServerImpl::OnConnection(void*, MHD_Connection*, void**,
+                                  MHD_ConnectionNotificationCode code) {
+  tConnectionsOnThread += code == MHD_CONNECTION_NOTIFY_STARTED ? 1 : -1;
+}
+
 MHD_Result HttpServerImpl::Answer(MHD_Connection* connection, const char* url, const char* method,
                                   const char* uploadData, size_t* uploadSize, Upload* upload) {
   const bool wrongPath = std::strcmp(url, kPath) != 0;
@@ -260,23 +277,31 @@ MHD_Result HttpServerImpl::Answer(MHD_Connection* connection, const char* url, c
     return Reply(connection, MHD_HTTP_CONTENT_TOO_LARGE, failure, kCborType);
   }
   if (!upload->dispatched) {
-    // The body is complete: a worker answers it and resumes the connection, which calls
-    // this handler once more to send the answer.
     upload->dispatched = true;
-    MHD_suspend_connection(connection);
-    workers_.Submit([this, connection, upload] {
-      const QString what = DescribeRequest(upload->body);
-      upload->response = server_.Handle(upload->body);
-      upload->body = QByteArray();
-      Log(QStringLiteral("%1 %2 ms %3")
-              .arg(what)
-              .arg(upload->timer.elapsed())
-              .arg(DescribeResponse(upload->response)));
-      MHD_resume_connection(connection);
-    });
-    return MHD_YES;
+    if (tConnectionsOnThread <= 1) {
+      Handle(*upload);  // nobody else waits on this thread
+    } else {
+      // A worker answers it and resumes the connection, which calls this handler once more
+      // to send the answer.
+      MHD_suspend_connection(connection);
+      workers_.Submit([this, connection, upload] {
+        Handle(*upload);
+        MHD_resume_connection(connection);
+      });
+      return MHD_YES;
+    }
   }
   return Reply(connection, MHD_HTTP_OK, upload->response, kCborType);
+}
+
+void HttpServerImpl::Handle(Upload& upload) {
+  const QString what = DescribeRequest(upload.body);
+  upload.response = server_.Handle(upload.body);
+  upload.body = QByteArray();
+  Log(QStringLiteral("%1 %2 ms %3")
+          .arg(what)
+          .arg(upload.timer.elapsed())
+          .arg(DescribeResponse(upload.response)));
 }
 
 MHD_Result HttpServerImpl::Reply(MHD_Connection* connection, unsigned status,

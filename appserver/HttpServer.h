@@ -1,7 +1,8 @@
 #pragma once
 // The application server's HTTP front end: POST /zentia carries one encoded request in
 // its body and gets the encoded response back. libmicrohttpd's threads read and write the
-// connections; a pool of worker threads answers the requests.
+// connections; a pool of worker threads answers the requests of connections that share a
+// thread, and a connection alone on its thread is answered there.
 
 #include <QByteArray>
 #include <QString>

@@ -536,6 +536,43 @@ Request DecodeRequest(const QByteArray& bytes) {
   return request;
 }
 
+RequestHead PeekRequest(const QByteArray& bytes) {
+  Reader r(bytes);
+  r.SetSize(bytes.size());
+  const qsizetype n = r.EnterArray();
+  if (n < 3) Malformed("cabecera incompleta");
+  CheckVersion(r);
+  const qint64 kind = r.Int();
+  if (kind < kLogin || kind > kCall) Malformed("tipo de solicitud");
+  r.String();  // the token
+  RequestHead head;
+  head.kind = MessageKind(kind);
+  if (kind != kLogin && n >= 4) head.name = r.String();
+  if (kind == kApply && n >= 5) head.table = r.String();
+  return head;
+}
+
+ResponseHead PeekResponse(const QByteArray& bytes) {
+  Reader r(bytes);
+  r.SetSize(bytes.size());
+  const qsizetype n = r.EnterArray();
+  if (n < 5) Malformed("cabecera incompleta");
+  CheckVersion(r);
+  ResponseHead head;
+  head.ok = r.Bool();
+  head.errorClass = r.String();
+  r.String();  // the error text
+  const qint64 kind = r.Int();
+  if (kind < kNone || kind > kCall) Malformed("tipo de respuesta");
+  head.kind = MessageKind(kind);
+  if (kind == kLogin && n >= 6) head.loginResult = int(r.Int());
+  if (kind == kApply && n >= 7) {
+    head.applied = int(r.Int());
+    head.errorRow = int(r.Int());
+  }
+  return head;
+}
+
 QByteArray EncodeResponse(const Response& response) {
   QByteArray out;
   Writer w(&out);

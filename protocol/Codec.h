@@ -39,6 +39,25 @@ Request DecodeRequest(const QByteArray& bytes);
 QByteArray EncodeResponse(const Response& response);
 Response DecodeResponse(const QByteArray& bytes);
 
+// What a message is about, read from its first items only (for logs: a large message is not
+// decoded to say what it was). DecodeError when the head is not of this version.
+enum class MessageKind { None, Login, Open, Apply, Call };
+struct RequestHead {
+  MessageKind kind = MessageKind::None;
+  QString name;   // the provider (open, apply) or the method (call)
+  QString table;  // apply: the table the delta goes to
+};
+RequestHead PeekRequest(const QByteArray& bytes);
+struct ResponseHead {
+  bool ok = false;
+  QString errorClass;
+  MessageKind kind = MessageKind::None;
+  int loginResult = 0;  // login responses
+  int applied = 0;      // apply responses
+  int errorRow = -1;    // apply responses: the refused row, -1 when none
+};
+ResponseHead PeekResponse(const QByteArray& bytes);
+
 // Writes an open response row by row, so that a large result is never held as values:
 // only its encoded bytes. Finish gives exactly the bytes EncodeResponse writes for the
 // same OpenResponse. Columns are given at the end, when reading the rows has settled

@@ -111,6 +111,43 @@ TEST(Codec, ResponsesRoundTrip) {
   EXPECT_EQ(std::get<LoginResponse>(DecodeResponse(EncodeResponse(login)).body).token, "abc");
 }
 
+// The log reads what a message is about from its head alone; the head must agree with the
+// whole message for every kind, and a cut head is refused like a damaged message.
+TEST(Codec, HeadsTellWhatAMessageIsAbout) {
+  ApplyRequest apply{"DtspZaRadid", "NM_DESDO", {}, {}};
+  const QByteArray requests[] = {
+      EncodeRequest({"t", LoginRequest{{QString("JPEREZ"), QString("secreto")}}}),
+      EncodeRequest({"t", OpenRequest{"DtsPEmpresa", "", {}}}), EncodeRequest({"t", apply}),
+      EncodeRequest({"t", CallRequest{"AsignaEmpresa", {qint64(1)}}})};
+  const RequestHead heads[] = {PeekRequest(requests[0]), PeekRequest(requests[1]),
+                               PeekRequest(requests[2]), PeekRequest(requests[3])};
+  EXPECT_EQ(heads[0].kind, MessageKind::Login);
+  EXPECT_TRUE(heads[0].name.isEmpty()) << "a login names nothing, least of all its values";
+  EXPECT_EQ(heads[1].kind, MessageKind::Open);
+  EXPECT_EQ(heads[1].name, "DtsPEmpresa");
+  EXPECT_EQ(heads[2].kind, MessageKind::Apply);
+  EXPECT_EQ(heads[2].table, "NM_DESDO");
+  EXPECT_EQ(heads[3].name, "AsignaEmpresa");
+
+  Response login;
+  login.body = LoginResponse{1, {}, "Clave errada", ""};
+  EXPECT_EQ(PeekResponse(EncodeResponse(login)).loginResult, 1);
+  Response refused;
+  refused.body = ApplyResponse{0, 4, "Registro no encontrado"};
+  const ResponseHead applyHead = PeekResponse(EncodeResponse(refused));
+  EXPECT_TRUE(applyHead.ok);
+  EXPECT_EQ(applyHead.kind, MessageKind::Apply);
+  EXPECT_EQ(applyHead.errorRow, 4);
+  const ResponseHead failure =
+      PeekResponse(EncodeResponse(Response::Failure("EDatabaseError", "Proveedor desconocido")));
+  EXPECT_FALSE(failure.ok);
+  EXPECT_EQ(failure.errorClass, "EDatabaseError");
+
+  for (qsizetype cut = 0; cut < 4; ++cut)
+    EXPECT_THROW(PeekRequest(requests[1].left(cut)), DecodeError) << "cut at " << cut;
+  EXPECT_THROW(PeekResponse(requests[1]), DecodeError);  // a request is not a response
+}
+
 // The row-by-row writer is the server's path for large results: what it writes must be
 // the very bytes of the ordinary encoding, at every size of the array heads.
 TEST(Codec, OpenResponseWriterWritesTheOrdinaryBytes) {
