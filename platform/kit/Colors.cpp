@@ -137,9 +137,7 @@ QColor ColorToQColor(TColor color) {
   return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-TColor QColorToColor(const QColor& color) {
-  return RGB(color.red(), color.green(), color.blue());
-}
+TColor QColorToColor(const QColor& color) { return RGB(color.red(), color.green(), color.blue()); }
 
 QString ColorToString(TColor color) {
   for (const NamedColor& n : kNames)

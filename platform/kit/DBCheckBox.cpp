@@ -19,8 +19,7 @@ Qt::CheckState CheckStateOf(const data::TField* field, const QString& valueCheck
   const Qt::CheckState other = allowGrayed ? Qt::PartiallyChecked : Qt::Unchecked;
   if (!field) return Qt::Unchecked;
   if (field->IsNull()) return other;
-  if (field->DataType() == data::ftBoolean)
-    return field->AsBoolean() ? Qt::Checked : Qt::Unchecked;
+  if (field->DataType() == data::ftBoolean) return field->AsBoolean() ? Qt::Checked : Qt::Unchecked;
   const QString text = field->Text().trimmed();
   if (OneOf(text, valueChecked)) return Qt::Checked;
   if (OneOf(text, valueUnchecked)) return Qt::Unchecked;

@@ -34,9 +34,9 @@ bool AdmitKey(TFieldDataLink& link, QWidget* control, const QKeyEvent& event, bo
   const bool lineBreak = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
   if (lineBreak && !lineBreaks) return true;
   const QString text = event.text();
-  if (const data::TField* f = link.Field();
-      f && !lineBreak && !text.isEmpty() && text.at(0).isPrint() &&
-      !IsValidFieldChar(*f, text.at(0))) {
+  if (const data::TField* f = link.Field(); f && !lineBreak && !text.isEmpty() &&
+                                            text.at(0).isPrint() &&
+                                            !IsValidFieldChar(*f, text.at(0))) {
     QApplication::beep();
     return false;
   }
@@ -97,8 +97,9 @@ void TDBEdit::Load() {
   loading_ = false;
   int length = maxLength_;
   if (length <= 0)
-    length = f && (f->DataType() == data::ftString || f->DataType() == data::ftFixedChar ||
-                   f->DataType() == data::ftWideString) &&
+    length = f &&
+                     (f->DataType() == data::ftString || f->DataType() == data::ftFixedChar ||
+                      f->DataType() == data::ftWideString) &&
                      f->Size() > 0
                  ? f->Size()
                  : 32767;

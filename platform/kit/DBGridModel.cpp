@@ -64,9 +64,7 @@ void TDBGridModel::SetReadOnly(bool readOnly) {
     emit dataChanged(index(0, 0), index(rows_ - 1, int(shown_.size()) - 1), {});
 }
 
-int TDBGridModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : rows_;
-}
+int TDBGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int TDBGridModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : int(shown_.size());

@@ -34,8 +34,7 @@ void TDBRadioGroup::SetColumns(int columns) {
 
 QList<QRadioButton*> TDBRadioGroup::Buttons() const {
   QList<QRadioButton*> buttons;
-  for (int i = 0; i < items_.size(); ++i)
-    buttons << static_cast<QRadioButton*>(group_->button(i));
+  for (int i = 0; i < items_.size(); ++i) buttons << static_cast<QRadioButton*>(group_->button(i));
   return buttons;
 }
 

@@ -11,27 +11,21 @@ namespace kit {
 
 namespace {
 
-const char* const kNames[] = {"nbFirst", "nbPrior", "nbNext",   "nbLast",     "nbInsert",
-                              "nbDelete", "nbEdit", "nbPost",   "nbCancel",   "nbAdicional"};
-const char* const kGlyphNames[] = {"DBN_FIRST",  "DBN_PRIOR", "DBN_NEXT", "DBN_LAST",
-                                   "DBN_INSERT", "DBN_DELETE", "DBN_EDIT", "DBN_POST",
-                                   "DBN_CANCEL"};
+const char* const kNames[] = {"nbFirst",  "nbPrior", "nbNext", "nbLast",   "nbInsert",
+                              "nbDelete", "nbEdit",  "nbPost", "nbCancel", "nbAdicional"};
+const char* const kGlyphNames[] = {"DBN_FIRST",  "DBN_PRIOR", "DBN_NEXT", "DBN_LAST",  "DBN_INSERT",
+                                   "DBN_DELETE", "DBN_EDIT",  "DBN_POST", "DBN_CANCEL"};
 
 }  // namespace
 
 const QStringList& BtnHintOpcion() {
-  static const QStringList hints{QStringLiteral("Primer Registro"),
-                                 QStringLiteral("Registro Anterior"),
-                                 QStringLiteral("Registro Siguiente"),
-                                 QStringLiteral("Último Registro"),
-                                 QStringLiteral("Insertar Registro"),
-                                 QStringLiteral("Eliminar Registro"),
-                                 QStringLiteral("Editar Registro"),
-                                 QStringLiteral("Grabar Registro"),
-                                 QStringLiteral("Cancelar Edición"),
-                                 QStringLiteral("Refrescar Datos"),
-                                 QStringLiteral("Aplicar Cambios"),
-                                 QStringLiteral("Cancelar Cambios")};
+  static const QStringList hints{
+      QStringLiteral("Primer Registro"),    QStringLiteral("Registro Anterior"),
+      QStringLiteral("Registro Siguiente"), QStringLiteral("Último Registro"),
+      QStringLiteral("Insertar Registro"),  QStringLiteral("Eliminar Registro"),
+      QStringLiteral("Editar Registro"),    QStringLiteral("Grabar Registro"),
+      QStringLiteral("Cancelar Edición"),   QStringLiteral("Refrescar Datos"),
+      QStringLiteral("Aplicar Cambios"),    QStringLiteral("Cancelar Cambios")};
   return hints;
 }
 

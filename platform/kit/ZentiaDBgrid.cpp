@@ -1,11 +1,11 @@
 #include "platform/kit/ZentiaDBgrid.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QContextMenuEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -32,9 +32,9 @@ class TZentiaGridDelegate : public QStyledItemDelegate {
       o.backgroundBrush = back;
       // The focus colour is the focus mark: no selection or focus frame over it.
       o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-      const QColor text = focused ? (qGray(back.rgb()) < 128 ? QColor(Qt::white)
-                                                             : QColor(Qt::black))
-                                  : o.palette.color(QPalette::Text);
+      const QColor text = focused
+                              ? (qGray(back.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black))
+                              : o.palette.color(QPalette::Text);
       o.palette.setColor(QPalette::Text, text);
       o.palette.setColor(QPalette::HighlightedText, text);
     }
@@ -383,8 +383,7 @@ void TZentiaDBgrid::Down() {
 
 void TZentiaDBgrid::Up() {
   data::TDataSet* ds = DataSet();
-  if (ds->State() == data::dsInsert && !ds->Modified() &&
-      ds->ViewRow() >= ds->ViewCount() - 1) {
+  if (ds->State() == data::dsInsert && !ds->Modified() && ds->ViewRow() >= ds->ViewCount() - 1) {
     ds->Cancel();
     return;
   }

@@ -132,7 +132,7 @@ class TZentiaDBgrid : public QTableView {
   QPointer<QLineEdit> editor_;
   QPointer<QMenu> popupMenu_;
   const QEvent* seenKey_ = nullptr;  // a key event passed on to the editor, already handled
-  int selectedColumn_ = 0;              // model column
+  int selectedColumn_ = 0;           // model column
   int tag_ = 0;
   bool syncing_ = false;
 };

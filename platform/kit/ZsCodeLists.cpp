@@ -111,9 +111,7 @@ void TZsListCodigo::Delete(int index) { delete takeItem(row(ItemAt(index))); }
 
 QString TZsListCodigo::Get(int index) const { return ItemAt(index)->text(); }
 
-QString TZsListCodigo::Codigo(int index) const {
-  return ItemAt(index)->data(kCodeRole).toString();
-}
+QString TZsListCodigo::Codigo(int index) const { return ItemAt(index)->data(kCodeRole).toString(); }
 
 void TZsListCodigo::Put(int index, const QString& caption) { ItemAt(index)->setText(caption); }
 
@@ -144,15 +142,12 @@ bool TZsListCodigo::MultiSelect() const {
 }
 
 void TZsListCodigo::SetMultiSelect(bool on) {
-  setSelectionMode(on ? QAbstractItemView::ExtendedSelection
-                      : QAbstractItemView::SingleSelection);
+  setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
 bool TZsListCodigo::Selected(int index) const { return ItemAt(index)->isSelected(); }
 
-void TZsListCodigo::SetSelected(int index, bool selected) {
-  ItemAt(index)->setSelected(selected);
-}
+void TZsListCodigo::SetSelected(int index, bool selected) { ItemAt(index)->setSelected(selected); }
 
 int TZsListCodigo::SelCount() const { return int(selectedItems().size()); }
 

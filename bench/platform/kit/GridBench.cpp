@@ -1,13 +1,19 @@
 // Scrolling the kit's data grid page by page from the first to the last row, offscreen: one
 // benchmark iteration moves the dataset one page on and paints the grid. The grid asks only for
-// the rows it paints, so a page costs the same over 1,000 rows as over 100,000.
+// the rows it paints, so a page costs the same over 1,000 rows as over 100,000. The reference is
+// a plain QTableView of the same size over a QStandardItemModel holding the same display texts,
+// with alternating row colours, scrolled the same way: what Qt itself spends painting a page.
 //   grid_bench [benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QByteArray>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/data/DataSource.h"
 #include "platform/kit/ZentiaDBgrid.h"
@@ -35,8 +41,8 @@ class Deductions : public data::TDataSet {
       const QString id = d.FieldByName("COD_EMPL")->AsString();
       d.FieldByName("DtfNmbEmpleado")->SetAsString("Nombre " + id);
       d.FieldByName("DtfApeEmpleado")->SetAsString("Apellido " + id);
-      d.FieldByName("DtfNmbConcepto")->SetAsString(
-          "Concepto " + d.FieldByName("COD_CONC")->AsString());
+      d.FieldByName("DtfNmbConcepto")
+          ->SetAsString("Concepto " + d.FieldByName("COD_CONC")->AsString());
     };
   }
 
@@ -87,7 +93,9 @@ struct Fixture {
     grid.show();
     QApplication::processEvents();
   }
-  int Pages() const { return (ds.RecordCount() + grid.VisibleRowCount() - 1) / grid.VisibleRowCount(); }
+  int Pages() const {
+    return (ds.RecordCount() + grid.VisibleRowCount() - 1) / grid.VisibleRowCount();
+  }
 
   Deductions ds;
   data::TDataSource source;
@@ -109,22 +117,69 @@ void ScrollPageByPage(benchmark::State& state, Fixture* f) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The reference: the grid's rows as plain texts in a standard model, in a plain view.
+struct Reference {
+  explicit Reference(Fixture& grid) {
+    data::TDataSet& ds = grid.ds;
+    const int columns = ds.FieldCount();
+    model.setRowCount(ds.ViewCount());
+    model.setColumnCount(columns);
+    for (int c = 0; c < columns; ++c)
+      model.setHeaderData(c, Qt::Horizontal, ds.Fields(c)->DisplayLabel());
+    for (int r = 0; r < ds.ViewCount(); ++r)
+      for (int c = 0; c < columns; ++c)
+        model.setItem(r, c, new QStandardItem(ds.RowDisplayText(r, ds.Fields(c))));
+    view.setModel(&model);
+    view.setAlternatingRowColors(true);
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(grid.grid.verticalHeader()->defaultSectionSize());
+    for (int c = 0; c < columns; ++c) view.setColumnWidth(c, grid.grid.columnWidth(c));
+    view.resize(grid.grid.size());
+    view.show();
+    QApplication::processEvents();
+  }
+  QStandardItemModel model;
+  QTableView view;
+};
+
+void ReferencePageByPage(benchmark::State& state, Reference* r, int page) {
+  int row = 0;
+  const int rows = r->model.rowCount();
+  for (auto _ : state) {
+    row = row + page < rows ? row + page : 0;
+    const QModelIndex at = r->model.index(row, 0);
+    r->view.setCurrentIndex(at);
+    r->view.scrollTo(at);
+    r->view.viewport()->repaint();
+  }
+  state.counters["rows"] = rows;
+  state.counters["rows_per_page"] = page;
+  state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  // One iteration per page: each run goes from the first row to the last.
+  // One iteration per page. Every run paints as many pages as a scroll from the first to the
+  // last of the 100,000 rows; the smaller tables are scrolled through again from the top, so
+  // that all runs last alike and a change in the machine's load weighs on none more.
   std::vector<std::unique_ptr<Fixture>> fixtures;
-  for (int rows : {1000, 100000}) {
-    fixtures.push_back(std::make_unique<Fixture>(rows));
-    Fixture* f = fixtures.back().get();
-    benchmark::RegisterBenchmark(("GridPageScroll/" + std::to_string(rows)).c_str(),
-                                 ScrollPageByPage, f)
-        ->Iterations(f->Pages())
+  for (int rows : {1000, 100000}) fixtures.push_back(std::make_unique<Fixture>(rows));
+  const int pages = fixtures.back()->Pages();
+  for (auto& f : fixtures)
+    benchmark::RegisterBenchmark(("GridPageScroll/" + std::to_string(f->ds.RecordCount())).c_str(),
+                                 ScrollPageByPage, f.get())
+        ->Iterations(pages)
         ->Unit(benchmark::kMicrosecond);
-  }
+  Fixture& small = *fixtures.front();
+  Reference reference(small);
+  benchmark::RegisterBenchmark("QTableViewPageScroll/1000", ReferencePageByPage, &reference,
+                               small.grid.VisibleRowCount())
+      ->Iterations(pages)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -45,19 +45,29 @@ INSTANTIATE_TEST_SUITE_P(
     Edits, CodeList,
     ::testing::Values(
         ListCase{"as added", [](TZsListCodigo&) {}, {"Uno", "Dos", "Tres"}, {"1", "2", "3"}},
-        ListCase{"delete the middle one", [](TZsListCodigo& l) { l.Delete(1); }, {"Uno", "Tres"},
+        ListCase{"delete the middle one",
+                 [](TZsListCodigo& l) { l.Delete(1); },
+                 {"Uno", "Tres"},
                  {"1", "3"}},
-        ListCase{"delete the first then add", [](TZsListCodigo& l) {
+        ListCase{"delete the first then add",
+                 [](TZsListCodigo& l) {
                    l.Delete(0);
                    l.Add("Cuatro", "4");
                  },
-                 {"Dos", "Tres", "Cuatro"}, {"2", "3", "4"}},
-        ListCase{"put a caption keeps the code", [](TZsListCodigo& l) { l.Put(1, "Segundo"); },
-                 {"Uno", "Segundo", "Tres"}, {"1", "2", "3"}},
-        ListCase{"a new code keeps the caption", [](TZsListCodigo& l) { l.SetCodigo(2, "30"); },
-                 {"Uno", "Dos", "Tres"}, {"1", "2", "30"}},
-        ListCase{"insert at the front", [](TZsListCodigo& l) { l.Insert(0, "Cero", "0"); },
-                 {"Cero", "Uno", "Dos", "Tres"}, {"0", "1", "2", "3"}},
+                 {"Dos", "Tres", "Cuatro"},
+                 {"2", "3", "4"}},
+        ListCase{"put a caption keeps the code",
+                 [](TZsListCodigo& l) { l.Put(1, "Segundo"); },
+                 {"Uno", "Segundo", "Tres"},
+                 {"1", "2", "3"}},
+        ListCase{"a new code keeps the caption",
+                 [](TZsListCodigo& l) { l.SetCodigo(2, "30"); },
+                 {"Uno", "Dos", "Tres"},
+                 {"1", "2", "30"}},
+        ListCase{"insert at the front",
+                 [](TZsListCodigo& l) { l.Insert(0, "Cero", "0"); },
+                 {"Cero", "Uno", "Dos", "Tres"},
+                 {"0", "1", "2", "3"}},
         // Moving selected items to another list, as the column choosers do.
         ListCase{"move the selected items out, bottom first",
                  [](TZsListCodigo& l) {
@@ -67,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                    for (int i = l.Count() - 1; i >= 0; --i)
                      if (l.Selected(i)) l.Delete(i);
                  },
-                 {"Dos"}, {"2"}},
+                 {"Dos"},
+                 {"2"}},
         ListCase{"clear", [](TZsListCodigo& l) { l.Clear(); }, {}, {}}));
 
 TEST(CodeList, MultipleSelectionFollowsTheItemsThroughADelete) {

@@ -24,9 +24,10 @@ struct Table {
       data::TFieldType type;
       int size;
       const char* label;
-    } fields[] = {{"COD", data::ftInteger, 0, "Código"},   {"NOMBRE", data::ftString, 20, "Nombre"},
-                  {"VALOR", data::ftFloat, 0, "Valor"},    {"FECHA", data::ftDateTime, 0, "Fecha"},
-                  {"ESTADO", data::ftFixedChar, 1, "Estado"}, {"ACTIVO", data::ftBoolean, 0, "Activo"}};
+    } fields[] = {
+        {"COD", data::ftInteger, 0, "Código"},      {"NOMBRE", data::ftString, 20, "Nombre"},
+        {"VALOR", data::ftFloat, 0, "Valor"},       {"FECHA", data::ftDateTime, 0, "Fecha"},
+        {"ESTADO", data::ftFixedChar, 1, "Estado"}, {"ACTIVO", data::ftBoolean, 0, "Activo"}};
     for (const auto& f : fields)
       ds.AddField(f.name, f.type, f.size)->SetDisplayLabel(QString::fromUtf8(f.label));
     ds.AddField("DOBLE", data::ftFloat, 0, data::fkCalculated)->SetDisplayLabel("Doble");

@@ -89,78 +89,72 @@ const auto kRetype = [](Form& f, const char* text) {
 
 INSTANTIATE_TEST_SUITE_P(
     Typing, DBEditEditing,
-    ::testing::Values(
-        EditCase{"typing puts the dataset in edit; the field waits",
-                 "NOMBRE", nullptr, [](Form& f) { kRetype(f, "luis"); }, "ana", data::dsEdit},
-        EditCase{"leaving the edit writes the text",
-                 "NOMBRE", nullptr,
-                 [](Form& f) {
-                   kRetype(f, "luis");
-                   f.Focus(f.other);
-                 },
-                 "luis", data::dsEdit},
-        EditCase{"a post writes the pending text",
-                 "NOMBRE", nullptr,
-                 [](Form& f) {
-                   kRetype(f, "luis");
-                   f.table.ds.Post();
-                 },
-                 "luis", data::dsBrowse},
-        EditCase{"Escape brings the field's value back",
-                 "NOMBRE", nullptr,
-                 [](Form& f) {
-                   kRetype(f, "luis");
-                   QTest::keyClick(f.edit, Qt::Key_Escape);
-                   EXPECT_EQ(f.edit->text(), "ana");
-                   f.table.ds.Post();
-                 },
-                 "ana", data::dsBrowse},
-        EditCase{"without automatic edit the keys are refused",
-                 "NOMBRE", [](Form& f) { f.table.source.SetAutoEdit(false); },
-                 [](Form& f) {
-                   kRetype(f, "luis");
-                   EXPECT_EQ(f.edit->text(), "ana");
-                 },
-                 "ana", data::dsBrowse},
-        EditCase{"a number field takes no letters",
-                 "COD", nullptr,
-                 [](Form& f) {
-                   kRetype(f, "4x2");
-                   f.Focus(f.other);
-                 },
-                 "42", data::dsEdit},
-        EditCase{"a read-only field is not edited",
-                 "NOMBRE", [](Form& f) { f.table.Field("NOMBRE")->SetReadOnly(true); },
-                 [](Form& f) {
-                   EXPECT_TRUE(f.edit->isReadOnly());
-                   kRetype(f, "luis");
-                 },
-                 "ana", data::dsBrowse},
-        EditCase{"a calculated field is not edited",
-                 "DOBLE", nullptr,
-                 [](Form& f) {
-                   EXPECT_TRUE(f.edit->isReadOnly());
-                   kRetype(f, "7");
-                 },
-                 "2001", data::dsBrowse},
-        EditCase{"the control's own read-only switch",
-                 "NOMBRE", [](Form& f) { f.edit->SetReadOnly(true); },
-                 [](Form& f) { kRetype(f, "luis"); }, "ana", data::dsBrowse},
-        EditCase{"a refused value is shown and the text kept",
-                 "COD",
-                 [](Form& f) {
-                   f.table.Field("COD")->OnValidate = [](data::TField& fld) {
-                     if (fld.AsInteger() > 100) throw rtl::EDatabaseError("Fuera de rango");
-                   };
-                 },
-                 [](Form& f) {
-                   kRetype(f, "500");
-                   f.Focus(f.other);
-                   QApplication::processEvents();
-                   EXPECT_EQ(f.edit->text(), "500");
-                   EXPECT_TRUE(f.edit->hasFocus()) << "the focus comes back";
-                 },
-                 "1", data::dsEdit}));
+    ::testing::Values(EditCase{"typing puts the dataset in edit; the field waits", "NOMBRE",
+                               nullptr, [](Form& f) { kRetype(f, "luis"); }, "ana", data::dsEdit},
+                      EditCase{"leaving the edit writes the text", "NOMBRE", nullptr,
+                               [](Form& f) {
+                                 kRetype(f, "luis");
+                                 f.Focus(f.other);
+                               },
+                               "luis", data::dsEdit},
+                      EditCase{"a post writes the pending text", "NOMBRE", nullptr,
+                               [](Form& f) {
+                                 kRetype(f, "luis");
+                                 f.table.ds.Post();
+                               },
+                               "luis", data::dsBrowse},
+                      EditCase{"Escape brings the field's value back", "NOMBRE", nullptr,
+                               [](Form& f) {
+                                 kRetype(f, "luis");
+                                 QTest::keyClick(f.edit, Qt::Key_Escape);
+                                 EXPECT_EQ(f.edit->text(), "ana");
+                                 f.table.ds.Post();
+                               },
+                               "ana", data::dsBrowse},
+                      EditCase{"without automatic edit the keys are refused", "NOMBRE",
+                               [](Form& f) { f.table.source.SetAutoEdit(false); },
+                               [](Form& f) {
+                                 kRetype(f, "luis");
+                                 EXPECT_EQ(f.edit->text(), "ana");
+                               },
+                               "ana", data::dsBrowse},
+                      EditCase{"a number field takes no letters", "COD", nullptr,
+                               [](Form& f) {
+                                 kRetype(f, "4x2");
+                                 f.Focus(f.other);
+                               },
+                               "42", data::dsEdit},
+                      EditCase{"a read-only field is not edited", "NOMBRE",
+                               [](Form& f) { f.table.Field("NOMBRE")->SetReadOnly(true); },
+                               [](Form& f) {
+                                 EXPECT_TRUE(f.edit->isReadOnly());
+                                 kRetype(f, "luis");
+                               },
+                               "ana", data::dsBrowse},
+                      EditCase{"a calculated field is not edited", "DOBLE", nullptr,
+                               [](Form& f) {
+                                 EXPECT_TRUE(f.edit->isReadOnly());
+                                 kRetype(f, "7");
+                               },
+                               "2001", data::dsBrowse},
+                      EditCase{"the control's own read-only switch", "NOMBRE",
+                               [](Form& f) { f.edit->SetReadOnly(true); },
+                               [](Form& f) { kRetype(f, "luis"); }, "ana", data::dsBrowse},
+                      EditCase{"a refused value is shown and the text kept", "COD",
+                               [](Form& f) {
+                                 f.table.Field("COD")->OnValidate = [](data::TField& fld) {
+                                   if (fld.AsInteger() > 100)
+                                     throw rtl::EDatabaseError("Fuera de rango");
+                                 };
+                               },
+                               [](Form& f) {
+                                 kRetype(f, "500");
+                                 f.Focus(f.other);
+                                 QApplication::processEvents();
+                                 EXPECT_EQ(f.edit->text(), "500");
+                                 EXPECT_TRUE(f.edit->hasFocus()) << "the focus comes back";
+                               },
+                               "1", data::dsEdit}));
 
 TEST(DBEdit, TakesItsLengthFromATextField) {
   Form f("NOMBRE");
@@ -268,8 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckCase{"Boolean true", [](data::TDataSet&) {}, "ACTIVO", false, Qt::Checked},
         CheckCase{"Boolean false",
-                  [](data::TDataSet& d) { d.FieldByName("ACTIVO")->SetAsBoolean(false); },
-                  "ACTIVO", false, Qt::Unchecked},
+                  [](data::TDataSet& d) { d.FieldByName("ACTIVO")->SetAsBoolean(false); }, "ACTIVO",
+                  false, Qt::Unchecked},
         CheckCase{"null, grayed allowed",
                   [](data::TDataSet& d) { d.FieldByName("ACTIVO")->Clear(); }, "ACTIVO", true,
                   Qt::PartiallyChecked},

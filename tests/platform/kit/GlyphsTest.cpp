@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "ZNivel", "FECHA1", "EJECFILTRO", "copiar", "pegar", "cortar", "tinyqbe",
                       "lista", "presentacion", "confprint", "printer", "ayuda", "excel",
                       "TZAccessExport", "correo", "reportes", "graficas", "word", "sumatoria",
-                      "calculadora", "DBN_FIRST", "DBN_PRIOR", "DBN_NEXT", "DBN_LAST",
-                      "DBN_INSERT", "DBN_DELETE", "DBN_EDIT", "DBN_POST", "DBN_CANCEL"),
+                      "calculadora", "DBN_FIRST", "DBN_PRIOR", "DBN_NEXT", "DBN_LAST", "DBN_INSERT",
+                      "DBN_DELETE", "DBN_EDIT", "DBN_POST", "DBN_CANCEL"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 struct LookupCase {
@@ -68,15 +68,13 @@ TEST_P(Lookup, FindsByResourceNameOnly) {
   EXPECT_EQ(kit::HasGlyphCursor(c.name), c.cursor);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, Lookup,
-                         ::testing::Values(LookupCase{"zpfield", true, false},
-                                           LookupCase{"Tinyqbe", true, false},
-                                           LookupCase{"AYUDA", true, true},
-                                           LookupCase{"ayuda", true, true},
-                                           LookupCase{"NOEXISTE", false, false},
-                                           LookupCase{"", false, false},
-                                           LookupCase{"../cursors/ayuda", false, false},
-                                           LookupCase{"glyphs/copiar", false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, Lookup,
+    ::testing::Values(LookupCase{"zpfield", true, false}, LookupCase{"Tinyqbe", true, false},
+                      LookupCase{"AYUDA", true, true}, LookupCase{"ayuda", true, true},
+                      LookupCase{"NOEXISTE", false, false}, LookupCase{"", false, false},
+                      LookupCase{"../cursors/ayuda", false, false},
+                      LookupCase{"glyphs/copiar", false, false}));
 
 TEST(GlyphCursor, HelpCursorIsTheArrowWithAQuestionMarkAndItsTip) {
   const QCursor cursor = kit::GlyphCursor("AYUDA");

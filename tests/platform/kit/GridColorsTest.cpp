@@ -50,23 +50,44 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, Establecer,
     ::testing::Values(
         ColorCase{"design values", {}, kDesign, false},
-        ColorCase{"focus colour", {{0, 'F', kit::clRed}}, Colors(16514043, kit::clInfoBk, kit::clRed, true), true},
-        ColorCase{"row A colour", {{0, 'A', 0x123456}}, Colors(0x123456, kit::clInfoBk, 16744448, true), true},
-        ColorCase{"row B colour", {{0, 'B', kit::clWhite}}, Colors(16514043, kit::clWhite, 16744448, true), true},
-        ColorCase{"letter in lower case", {{0, 'b', kit::clWhite}}, Colors(16514043, kit::clWhite, 16744448, true), true},
+        ColorCase{"focus colour",
+                  {{0, 'F', kit::clRed}},
+                  Colors(16514043, kit::clInfoBk, kit::clRed, true),
+                  true},
+        ColorCase{"row A colour",
+                  {{0, 'A', 0x123456}},
+                  Colors(0x123456, kit::clInfoBk, 16744448, true),
+                  true},
+        ColorCase{"row B colour",
+                  {{0, 'B', kit::clWhite}},
+                  Colors(16514043, kit::clWhite, 16744448, true),
+                  true},
+        ColorCase{"letter in lower case",
+                  {{0, 'b', kit::clWhite}},
+                  Colors(16514043, kit::clWhite, 16744448, true),
+                  true},
         // Switching off keeps the values (they are still saved) and paints none of them.
         ColorCase{"switched off keeps the colours",
                   {{0, 'A', kit::clRed}, {1, 'G', std::nullopt}},
-                  Colors(kit::clRed, kit::clInfoBk, 16744448, false), true},
+                  Colors(kit::clRed, kit::clInfoBk, 16744448, false),
+                  true},
         ColorCase{"defaults restore the design colours and switch on",
-                  {{0, 'A', kit::clRed}, {0, 'F', kit::clLime}, {1, 'G', std::nullopt}, {0, 'G', std::nullopt}},
-                  kDesign, true},
+                  {{0, 'A', kit::clRed},
+                   {0, 'F', kit::clLime},
+                   {1, 'G', std::nullopt},
+                   {0, 'G', std::nullopt}},
+                  kDesign,
+                  true},
         ColorCase{"a colour switches the colouring back on",
                   {{1, 'G', std::nullopt}, {0, 'F', kit::clNavy}},
-                  Colors(16514043, kit::clInfoBk, kit::clNavy, true), true},
+                  Colors(16514043, kit::clInfoBk, kit::clNavy, true),
+                  true},
         ColorCase{"a colour command without a colour changes nothing",
-                  {{0, 'F', std::nullopt}}, kDesign, false},
-        ColorCase{"switch 1 with a row letter changes nothing", {{1, 'A', kit::clRed}}, kDesign, false},
+                  {{0, 'F', std::nullopt}},
+                  kDesign,
+                  false},
+        ColorCase{
+            "switch 1 with a row letter changes nothing", {{1, 'A', kit::clRed}}, kDesign, false},
         ColorCase{"an unknown letter changes nothing", {{0, 'X', kit::clRed}}, kDesign, false},
         ColorCase{"an unknown switch changes nothing", {{2, 'G', std::nullopt}}, kDesign, false}));
 
@@ -86,15 +107,12 @@ TEST_P(ColorText, WritesAndReadsTheTextForm) {
   EXPECT_EQ(kit::StringToColor(c.text), c.color);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ColorText,
-                         ::testing::Values(TextCase{16514043, "$00FBFBFB"},
-                                           TextCase{16744448, "$00FF8000"},
-                                           TextCase{kit::clInfoBk, "clInfoBk"},
-                                           TextCase{kit::clBtnFace, "clBtnFace"},
-                                           TextCase{kit::clRed, "clRed"},
-                                           TextCase{kit::clBlack, "clBlack"},
-                                           TextCase{kit::clWhite, "clWhite"},
-                                           TextCase{0x00123456, "$00123456"}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ColorText,
+    ::testing::Values(TextCase{16514043, "$00FBFBFB"}, TextCase{16744448, "$00FF8000"},
+                      TextCase{kit::clInfoBk, "clInfoBk"}, TextCase{kit::clBtnFace, "clBtnFace"},
+                      TextCase{kit::clRed, "clRed"}, TextCase{kit::clBlack, "clBlack"},
+                      TextCase{kit::clWhite, "clWhite"}, TextCase{0x00123456, "$00123456"}));
 
 TEST(ColorText, ReadsNamesInAnyCaseAndNumbersAndRefusesTheRest) {
   EXPECT_EQ(kit::StringToColor("CLINFOBK"), kit::clInfoBk);

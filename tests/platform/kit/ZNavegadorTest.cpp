@@ -43,14 +43,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StateCase{"closed dataset", {true, false, true, true, true, false}, {}},
         StateCase{"navigator disabled", {false, true, false, false, true, false}, {}},
-        StateCase{"first row", {true, true, true, false, true, false},
+        StateCase{"first row",
+                  {true, true, true, false, true, false},
                   {nbNext, nbLast, nbInsert, nbDelete, nbEdit}},
-        StateCase{"middle row", {true, true, false, false, true, false},
+        StateCase{"middle row",
+                  {true, true, false, false, true, false},
                   kMoves + TNavButtonSet{nbInsert, nbDelete, nbEdit}},
-        StateCase{"last row", {true, true, false, true, true, false},
+        StateCase{"last row",
+                  {true, true, false, true, true, false},
                   {nbFirst, nbPrior, nbInsert, nbDelete, nbEdit}},
         StateCase{"empty dataset", {true, true, true, true, true, false}, {nbInsert, nbEdit}},
-        StateCase{"editing", {true, true, false, false, true, true},
+        StateCase{"editing",
+                  {true, true, false, false, true, true},
                   kMoves + TNavButtonSet{nbInsert, nbDelete, nbPost, nbCancel}},
         StateCase{"read-only dataset", {true, true, false, false, false, false}, kMoves}));
 
@@ -140,40 +144,50 @@ const TNavButtonSet kEditing = kMoves + TNavButtonSet{nbInsert, nbDelete, nbPost
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, NavigatorClick,
-    ::testing::Values(
-        ClickCase{"Next", nullptr, nbNext, data::dsBrowse, 2, 3, kBrowseMiddle},
-        ClickCase{"Last", nullptr, nbLast, data::dsBrowse, 3, 3,
-                  {nbFirst, nbPrior, nbInsert, nbDelete, nbEdit}},
-        ClickCase{"Prior after Last", [](Navigator& n) { n.table.ds.Last(); }, nbPrior,
-                  data::dsBrowse, 2, 3, kBrowseMiddle},
-        ClickCase{"First", [](Navigator& n) { n.table.ds.Last(); }, nbFirst, data::dsBrowse, 1, 3,
-                  {nbNext, nbLast, nbInsert, nbDelete, nbEdit}},
-        ClickCase{"Edit", nullptr, nbEdit, data::dsEdit, 1, 3,
-                  TNavButtonSet{nbNext, nbLast, nbInsert, nbDelete, nbPost, nbCancel}},
-        ClickCase{"Insert", [](Navigator& n) { n.table.ds.Next(); }, nbInsert, data::dsInsert, -1,
-                  3, kEditing},
-        ClickCase{"Post",
-                  [](Navigator& n) {
-                    n.table.ds.Next();
-                    n.table.ds.Edit();
-                    n.table.Field("NOMBRE")->SetAsString("zoe");
-                  },
-                  nbPost, data::dsBrowse, 2, 3, kBrowseMiddle},
-        ClickCase{"Cancel",
-                  [](Navigator& n) {
-                    n.table.ds.Next();
-                    n.table.ds.Insert();
-                  },
-                  nbCancel, data::dsBrowse, 2, 3, kBrowseMiddle},
-        ClickCase{"Delete asks nothing", [](Navigator& n) { n.table.ds.Next(); }, nbDelete,
-                  data::dsBrowse, 2, 2, kBrowseMiddle},
-        ClickCase{"a refused insert changes nothing and says nothing",
-                  [](Navigator& n) {
-                    n.table.ds.Next();
-                    n.nav.SetSound(false);
-                    n.table.ds.BeforeInsert = [](data::TDataSet&) { rtl::Abort(); };
-                  },
-                  nbInsert, data::dsBrowse, 2, 3, kBrowseMiddle}));
+    ::testing::Values(ClickCase{"Next", nullptr, nbNext, data::dsBrowse, 2, 3, kBrowseMiddle},
+                      ClickCase{"Last",
+                                nullptr,
+                                nbLast,
+                                data::dsBrowse,
+                                3,
+                                3,
+                                {nbFirst, nbPrior, nbInsert, nbDelete, nbEdit}},
+                      ClickCase{"Prior after Last", [](Navigator& n) { n.table.ds.Last(); },
+                                nbPrior, data::dsBrowse, 2, 3, kBrowseMiddle},
+                      ClickCase{"First",
+                                [](Navigator& n) { n.table.ds.Last(); },
+                                nbFirst,
+                                data::dsBrowse,
+                                1,
+                                3,
+                                {nbNext, nbLast, nbInsert, nbDelete, nbEdit}},
+                      ClickCase{
+                          "Edit", nullptr, nbEdit, data::dsEdit, 1, 3,
+                          TNavButtonSet{nbNext, nbLast, nbInsert, nbDelete, nbPost, nbCancel}},
+                      ClickCase{"Insert", [](Navigator& n) { n.table.ds.Next(); }, nbInsert,
+                                data::dsInsert, -1, 3, kEditing},
+                      ClickCase{"Post",
+                                [](Navigator& n) {
+                                  n.table.ds.Next();
+                                  n.table.ds.Edit();
+                                  n.table.Field("NOMBRE")->SetAsString("zoe");
+                                },
+                                nbPost, data::dsBrowse, 2, 3, kBrowseMiddle},
+                      ClickCase{"Cancel",
+                                [](Navigator& n) {
+                                  n.table.ds.Next();
+                                  n.table.ds.Insert();
+                                },
+                                nbCancel, data::dsBrowse, 2, 3, kBrowseMiddle},
+                      ClickCase{"Delete asks nothing", [](Navigator& n) { n.table.ds.Next(); },
+                                nbDelete, data::dsBrowse, 2, 2, kBrowseMiddle},
+                      ClickCase{"a refused insert changes nothing and says nothing",
+                                [](Navigator& n) {
+                                  n.table.ds.Next();
+                                  n.nav.SetSound(false);
+                                  n.table.ds.BeforeInsert = [](data::TDataSet&) { rtl::Abort(); };
+                                },
+                                nbInsert, data::dsBrowse, 2, 3, kBrowseMiddle}));
 
 TEST(Navigator, TheButtonsFollowTheDatasetWhateverMovesIt) {
   Navigator n;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPalette>
@@ -41,9 +41,7 @@ struct Grid {
     const QPoint at = grid.viewport()->mapTo(&grid, cell.topLeft() + QPoint(2, 2));
     return image.pixelColor(at);
   }
-  QString Text(int row, int column) {
-    return grid.model()->index(row, column).data().toString();
-  }
+  QString Text(int row, int column) { return grid.model()->index(row, column).data().toString(); }
   // Types `text` into whatever has the focus (the cell editor once it opens).
   void Keys(const QString& text) {
     for (QChar c : text) {
@@ -85,40 +83,44 @@ TEST_P(Painting, PaintsTheRowAndFocusColours) {
   EXPECT_EQ(g.Painted(0, 1), c.rowA()) << "row A";
   EXPECT_EQ(g.Painted(1, 1), c.rowB()) << "row B";
   EXPECT_EQ(g.Painted(2, 1), c.rowA()) << "row A again";
-  if (c.focus) EXPECT_EQ(g.Painted(0, 0), c.focus()) << "focused cell";
+  if (c.focus) {
+    EXPECT_EQ(g.Painted(0, 0), c.focus()) << "focused cell";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Colours, Painting,
-    ::testing::Values(
-        PaintCase{"design colours", [](TZentiaDBgrid&) {}, [] { return QColor(251, 251, 251); },
-                  [] { return Palette(QPalette::ToolTipBase); }, [] { return QColor(0, 128, 255); }},
-        PaintCase{"chosen colours",
-                  [](TZentiaDBgrid& g) {
-                    EXPECT_TRUE(g.EstablecerColores(0, 'A', kit::RGB(10, 20, 30)));
-                    EXPECT_TRUE(g.EstablecerColores(0, 'B', kit::RGB(200, 210, 220)));
-                    EXPECT_TRUE(g.EstablecerColores(0, 'F', kit::clRed));
-                  },
-                  [] { return QColor(10, 20, 30); }, [] { return QColor(200, 210, 220); },
-                  [] { return QColor(255, 0, 0); }},
-        PaintCase{"colouring off paints a plain grid",
-                  [](TZentiaDBgrid& g) {
-                    g.EstablecerColores(0, 'A', kit::clRed);
-                    EXPECT_TRUE(g.EstablecerColores(1, 'G'));
-                    EXPECT_EQ(g.ColorFilaA(), kit::clRed);  // kept for saving
-                  },
-                  [] { return Palette(QPalette::Base); }, [] { return Palette(QPalette::Base); },
-                  nullptr},
-        PaintCase{"defaults after changes and switching off",
-                  [](TZentiaDBgrid& g) {
-                    g.EstablecerColores(0, 'A', kit::clRed);
-                    g.EstablecerColores(0, 'F', kit::clLime);
-                    g.EstablecerColores(1, 'G');
-                    EXPECT_TRUE(g.EstablecerColores(0, 'G'));
-                  },
-                  [] { return QColor(251, 251, 251); },
-                  [] { return Palette(QPalette::ToolTipBase); },
-                  [] { return QColor(0, 128, 255); }}));
+    ::testing::Values(PaintCase{"design colours", [](TZentiaDBgrid&) {},
+                                [] { return QColor(251, 251, 251); },
+                                [] { return Palette(QPalette::ToolTipBase); },
+                                [] { return QColor(0, 128, 255); }},
+                      PaintCase{"chosen colours",
+                                [](TZentiaDBgrid& g) {
+                                  EXPECT_TRUE(g.EstablecerColores(0, 'A', kit::RGB(10, 20, 30)));
+                                  EXPECT_TRUE(g.EstablecerColores(0, 'B', kit::RGB(200, 210, 220)));
+                                  EXPECT_TRUE(g.EstablecerColores(0, 'F', kit::clRed));
+                                },
+                                [] { return QColor(10, 20, 30); },
+                                [] { return QColor(200, 210, 220); },
+                                [] { return QColor(255, 0, 0); }},
+                      PaintCase{"colouring off paints a plain grid",
+                                [](TZentiaDBgrid& g) {
+                                  g.EstablecerColores(0, 'A', kit::clRed);
+                                  EXPECT_TRUE(g.EstablecerColores(1, 'G'));
+                                  EXPECT_EQ(g.ColorFilaA(), kit::clRed);  // kept for saving
+                                },
+                                [] { return Palette(QPalette::Base); },
+                                [] { return Palette(QPalette::Base); }, nullptr},
+                      PaintCase{"defaults after changes and switching off",
+                                [](TZentiaDBgrid& g) {
+                                  g.EstablecerColores(0, 'A', kit::clRed);
+                                  g.EstablecerColores(0, 'F', kit::clLime);
+                                  g.EstablecerColores(1, 'G');
+                                  EXPECT_TRUE(g.EstablecerColores(0, 'G'));
+                                },
+                                [] { return QColor(251, 251, 251); },
+                                [] { return Palette(QPalette::ToolTipBase); },
+                                [] { return QColor(0, 128, 255); }}));
 
 TEST(GridColours, TheFocusColourFollowsTheCurrentCell) {
   Grid g;
@@ -198,8 +200,7 @@ TEST(GridCursor, FollowsTheDatasetAndMovesIt) {
   EXPECT_EQ(g.grid.currentIndex().row(), 0);
   g.ds().Locate("COD", 35);
   EXPECT_EQ(g.grid.currentIndex().row(), 34);
-  EXPECT_TRUE(g.grid.viewport()->rect().intersects(
-      g.grid.visualRect(g.grid.model()->index(34, 0))))
+  EXPECT_TRUE(g.grid.viewport()->rect().intersects(g.grid.visualRect(g.grid.model()->index(34, 0))))
       << "scrolled to the current row";
   g.grid.setCurrentIndex(g.grid.model()->index(5, 1));
   EXPECT_EQ(g.ds().RecNo(), 6);
@@ -249,7 +250,9 @@ TEST_P(Editing, ReachesTheDatasetThroughItsStates) {
   EXPECT_EQ(g.table.Column("NOMBRE"), c.nombres);
   EXPECT_EQ(g.ds().State(), c.state);
   EXPECT_EQ(g.ds().RecNo(), c.recNo);
-  if (g.ds().ViewRow() >= 0) EXPECT_EQ(g.grid.currentIndex().row(), g.ds().ViewRow());
+  if (g.ds().ViewRow() >= 0) {
+    EXPECT_EQ(g.grid.currentIndex().row(), g.ds().ViewRow());
+  }
 }
 
 const auto kTypeX = [](Grid& g) {
@@ -261,133 +264,168 @@ const auto kTypeX = [](Grid& g) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Editing,
-    ::testing::Values(
-        EditCase{"typing edits the row; the value waits in the cell",
-                 nullptr, kTypeX, {"ana", "beto", "carla"}, data::dsEdit, 1},
-        EditCase{"moving to another row posts",
-                 nullptr,
-                 [](Grid& g) {
-                   kTypeX(g);
-                   g.Key(Qt::Key_Down);
-                 },
-                 {"xyz", "beto", "carla"}, data::dsBrowse, 2},
-        EditCase{"Tab writes the cell, the row stays in edit",
-                 nullptr,
-                 [](Grid& g) {
-                   g.Keys("luz");
-                   g.Key(Qt::Key_Tab);
-                 },
-                 {"luz", "beto", "carla"}, data::dsEdit, 1},
-        EditCase{"Escape drops the typed text, a second Escape cancels the row",
-                 nullptr,
-                 [](Grid& g) {
-                   g.Keys("luz");
-                   g.Key(Qt::Key_Escape);
-                   EXPECT_EQ(g.ds().State(), data::dsEdit);
-                   g.Key(Qt::Key_Escape);
-                 },
-                 {"ana", "beto", "carla"}, data::dsBrowse, 1},
-        EditCase{"Insert inserts before the current row, moving off posts it",
-                 [](Grid& g) { g.ds().SetRecNo(2); },
-                 [](Grid& g) {
-                   g.Key(Qt::Key_Insert);
-                   EXPECT_EQ(g.ds().State(), data::dsInsert);
-                   g.Keys("nuevo");
-                   g.Key(Qt::Key_Up);
-                 },
-                 {"ana", "nuevo", "beto", "carla"}, data::dsBrowse, 1},
-        EditCase{"Down on the last row appends; Up leaves the empty row",
-                 [](Grid& g) { g.ds().Last(); },
-                 [](Grid& g) {
-                   g.Key(Qt::Key_Down);
-                   EXPECT_EQ(g.ds().State(), data::dsInsert);
-                   EXPECT_EQ(g.grid.currentIndex().row(), 3);
-                   g.Key(Qt::Key_Down);  // on the new row: nothing more
-                   EXPECT_EQ(g.ds().ViewCount(), 4);
-                   g.Key(Qt::Key_Up);
-                 },
-                 {"ana", "beto", "carla"}, data::dsBrowse, 3},
-        EditCase{"a typed appended row is posted by moving up",
-                 [](Grid& g) { g.ds().Last(); },
-                 [](Grid& g) {
-                   g.Key(Qt::Key_Down);
-                   g.Keys("fin");
-                   g.Key(Qt::Key_Up);
-                 },
-                 {"ana", "beto", "carla", "fin"}, data::dsBrowse, 3},
-        EditCase{"Tab on the last column of the last row appends",
-                 [](Grid& g) {
-                   g.ds().Last();
-                   g.grid.SetSelectedIndex(g.grid.Columns().Count() - 1);
-                 },
-                 [](Grid& g) {
-                   g.Key(Qt::Key_Tab);
-                   EXPECT_EQ(g.grid.SelectedIndex(), 0);
-                 },
-                 {"ana", "beto", "carla", ""}, data::dsInsert, -1},
-        EditCase{"Ctrl+Delete deletes the current row",
-                 [](Grid& g) { g.ds().SetRecNo(2); },
-                 [](Grid& g) { g.Key(Qt::Key_Delete, Qt::ControlModifier); },
-                 {"ana", "carla"}, data::dsBrowse, 2},
-        EditCase{"upper-case entry for a field tagged 1",
-                 [](Grid& g) { g.table.Field("NOMBRE")->SetTag(1); },
-                 [](Grid& g) {
-                   g.Keys("ñu 2a");
-                   g.Key(Qt::Key_Down);
-                 },
-                 {"ÑU 2A", "beto", "carla"}, data::dsBrowse, 2},
-        EditCase{"OnKeyPress changes and swallows characters",
-                 [](Grid& g) {
-                   g.grid.OnKeyPress = [](QChar& c) {
-                     if (c == u'a') c = u'o';
-                     if (c == u'-') c = QChar();
-                   };
-                 },
-                 [](Grid& g) {
-                   g.Keys("a-a");
-                   g.Key(Qt::Key_Down);
-                 },
-                 {"oo", "beto", "carla"}, data::dsBrowse, 2},
-        EditCase{"OnKeyDown swallowing Down keeps the grid from appending",
-                 [](Grid& g) {
-                   g.ds().Last();
-                   g.grid.OnKeyDown = [&g](int& key, Qt::KeyboardModifiers) {
-                     if (key == Qt::Key_Down && g.ds().RecNo() == g.ds().RecordCount()) key = 0;
-                   };
-                 },
-                 [](Grid& g) { g.Key(Qt::Key_Down); },
-                 {"ana", "beto", "carla"}, data::dsBrowse, 3},
-        EditCase{"without automatic edit typing does nothing",
-                 [](Grid& g) { g.table.source.SetAutoEdit(false); },
-                 [](Grid& g) {
-                   g.Keys("zz");
-                   g.Key(Qt::Key_Down);
-                 },
-                 {"ana", "beto", "carla"}, data::dsBrowse, 2},
-        EditCase{"a read-only grid neither edits nor appends",
-                 [](Grid& g) {
-                   g.grid.SetReadOnly(true);
-                   g.ds().Last();
-                 },
-                 [](Grid& g) {
-                   g.Keys("zz");
-                   g.Key(Qt::Key_Down);
-                   g.Key(Qt::Key_Insert);
-                 },
-                 {"ana", "beto", "carla"}, data::dsBrowse, 3},
-        EditCase{"a read-only field is not edited",
-                 [](Grid& g) { g.table.Field("NOMBRE")->SetReadOnly(true); },
-                 [](Grid& g) { g.Keys("zz"); },
-                 {"ana", "beto", "carla"}, data::dsBrowse, 1},
-        EditCase{"typing into an empty dataset inserts the first row",
-                 [](Grid& g) { g.ds().EmptyDataSet(); },
-                 [](Grid& g) {
-                   g.Keys("uno");
-                   EXPECT_EQ(g.ds().State(), data::dsInsert);
-                   g.Key(Qt::Key_Tab);
-                   g.ds().Post();
-                 },
-                 {"uno"}, data::dsBrowse, 1}));
+    ::testing::Values(EditCase{"typing edits the row; the value waits in the cell",
+                               nullptr,
+                               kTypeX,
+                               {"ana", "beto", "carla"},
+                               data::dsEdit,
+                               1},
+                      EditCase{"moving to another row posts",
+                               nullptr,
+                               [](Grid& g) {
+                                 kTypeX(g);
+                                 g.Key(Qt::Key_Down);
+                               },
+                               {"xyz", "beto", "carla"},
+                               data::dsBrowse,
+                               2},
+                      EditCase{"Tab writes the cell, the row stays in edit",
+                               nullptr,
+                               [](Grid& g) {
+                                 g.Keys("luz");
+                                 g.Key(Qt::Key_Tab);
+                               },
+                               {"luz", "beto", "carla"},
+                               data::dsEdit,
+                               1},
+                      EditCase{"Escape drops the typed text, a second Escape cancels the row",
+                               nullptr,
+                               [](Grid& g) {
+                                 g.Keys("luz");
+                                 g.Key(Qt::Key_Escape);
+                                 EXPECT_EQ(g.ds().State(), data::dsEdit);
+                                 g.Key(Qt::Key_Escape);
+                               },
+                               {"ana", "beto", "carla"},
+                               data::dsBrowse,
+                               1},
+                      EditCase{"Insert inserts before the current row, moving off posts it",
+                               [](Grid& g) { g.ds().SetRecNo(2); },
+                               [](Grid& g) {
+                                 g.Key(Qt::Key_Insert);
+                                 EXPECT_EQ(g.ds().State(), data::dsInsert);
+                                 g.Keys("nuevo");
+                                 g.Key(Qt::Key_Up);
+                               },
+                               {"ana", "nuevo", "beto", "carla"},
+                               data::dsBrowse,
+                               1},
+                      EditCase{"Down on the last row appends; Up leaves the empty row",
+                               [](Grid& g) { g.ds().Last(); },
+                               [](Grid& g) {
+                                 g.Key(Qt::Key_Down);
+                                 EXPECT_EQ(g.ds().State(), data::dsInsert);
+                                 EXPECT_EQ(g.grid.currentIndex().row(), 3);
+                                 g.Key(Qt::Key_Down);  // on the new row: nothing more
+                                 EXPECT_EQ(g.ds().ViewCount(), 4);
+                                 g.Key(Qt::Key_Up);
+                               },
+                               {"ana", "beto", "carla"},
+                               data::dsBrowse,
+                               3},
+                      EditCase{"a typed appended row is posted by moving up",
+                               [](Grid& g) { g.ds().Last(); },
+                               [](Grid& g) {
+                                 g.Key(Qt::Key_Down);
+                                 g.Keys("fin");
+                                 g.Key(Qt::Key_Up);
+                               },
+                               {"ana", "beto", "carla", "fin"},
+                               data::dsBrowse,
+                               3},
+                      EditCase{"Tab on the last column of the last row appends",
+                               [](Grid& g) {
+                                 g.ds().Last();
+                                 g.grid.SetSelectedIndex(g.grid.Columns().Count() - 1);
+                               },
+                               [](Grid& g) {
+                                 g.Key(Qt::Key_Tab);
+                                 EXPECT_EQ(g.grid.SelectedIndex(), 0);
+                               },
+                               {"ana", "beto", "carla", ""},
+                               data::dsInsert,
+                               -1},
+                      EditCase{"Ctrl+Delete deletes the current row",
+                               [](Grid& g) { g.ds().SetRecNo(2); },
+                               [](Grid& g) { g.Key(Qt::Key_Delete, Qt::ControlModifier); },
+                               {"ana", "carla"},
+                               data::dsBrowse,
+                               2},
+                      EditCase{"upper-case entry for a field tagged 1",
+                               [](Grid& g) { g.table.Field("NOMBRE")->SetTag(1); },
+                               [](Grid& g) {
+                                 g.Keys("ñu 2a");
+                                 g.Key(Qt::Key_Down);
+                               },
+                               {"ÑU 2A", "beto", "carla"},
+                               data::dsBrowse,
+                               2},
+                      EditCase{"OnKeyPress changes and swallows characters",
+                               [](Grid& g) {
+                                 g.grid.OnKeyPress = [](QChar& c) {
+                                   if (c == u'a') c = u'o';
+                                   if (c == u'-') c = QChar();
+                                 };
+                               },
+                               [](Grid& g) {
+                                 g.Keys("a-a");
+                                 g.Key(Qt::Key_Down);
+                               },
+                               {"oo", "beto", "carla"},
+                               data::dsBrowse,
+                               2},
+                      EditCase{"OnKeyDown swallowing Down keeps the grid from appending",
+                               [](Grid& g) {
+                                 g.ds().Last();
+                                 g.grid.OnKeyDown = [&g](int& key, Qt::KeyboardModifiers) {
+                                   if (key == Qt::Key_Down &&
+                                       g.ds().RecNo() == g.ds().RecordCount())
+                                     key = 0;
+                                 };
+                               },
+                               [](Grid& g) { g.Key(Qt::Key_Down); },
+                               {"ana", "beto", "carla"},
+                               data::dsBrowse,
+                               3},
+                      EditCase{"without automatic edit typing does nothing",
+                               [](Grid& g) { g.table.source.SetAutoEdit(false); },
+                               [](Grid& g) {
+                                 g.Keys("zz");
+                                 g.Key(Qt::Key_Down);
+                               },
+                               {"ana", "beto", "carla"},
+                               data::dsBrowse,
+                               2},
+                      EditCase{"a read-only grid neither edits nor appends",
+                               [](Grid& g) {
+                                 g.grid.SetReadOnly(true);
+                                 g.ds().Last();
+                               },
+                               [](Grid& g) {
+                                 g.Keys("zz");
+                                 g.Key(Qt::Key_Down);
+                                 g.Key(Qt::Key_Insert);
+                               },
+                               {"ana", "beto", "carla"},
+                               data::dsBrowse,
+                               3},
+                      EditCase{"a read-only field is not edited",
+                               [](Grid& g) { g.table.Field("NOMBRE")->SetReadOnly(true); },
+                               [](Grid& g) { g.Keys("zz"); },
+                               {"ana", "beto", "carla"},
+                               data::dsBrowse,
+                               1},
+                      EditCase{"typing into an empty dataset inserts the first row",
+                               [](Grid& g) { g.ds().EmptyDataSet(); },
+                               [](Grid& g) {
+                                 g.Keys("uno");
+                                 EXPECT_EQ(g.ds().State(), data::dsInsert);
+                                 g.Key(Qt::Key_Tab);
+                                 g.ds().Post();
+                               },
+                               {"uno"},
+                               data::dsBrowse,
+                               1}));
 
 // A post from elsewhere (the navigator) writes what is still being typed in the cell.
 TEST(GridEditing, APostTakesTheCellBeingTyped) {
@@ -468,7 +506,8 @@ TEST(GridEvents, TheWindowsPopupMenuAndANewLayout) {
   QMenu menu;
   menu.addAction("Color Foco");
   g.grid.SetPopupMenu(&menu);
-  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(40, 40), g.grid.mapToGlobal(QPoint(40, 40)));
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(40, 40),
+                          g.grid.mapToGlobal(QPoint(40, 40)));
   QApplication::sendEvent(g.grid.viewport(), &click);
   EXPECT_TRUE(menu.isVisible());
   menu.hide();

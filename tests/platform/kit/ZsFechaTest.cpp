@@ -18,9 +18,9 @@ using kittest::Table;
 struct DateCase {
   const char* name;
   std::function<void(Table&, kit::TZsFecha&)> setup;
-  bool choose;              // the user picks 2026-03-15 and accepts
-  QDate shownFirst;         // the date the calendar opens on (null: not shown)
-  QDate written;            // FECHA afterwards
+  bool choose;       // the user picks 2026-03-15 and accepts
+  QDate shownFirst;  // the date the calendar opens on (null: not shown)
+  QDate written;     // FECHA afterwards
   data::TDataSetState state;
 };
 
@@ -52,32 +52,32 @@ TEST_P(DateButton, PicksADateIntoTheField) {
   EXPECT_EQ(shown, c.shownFirst);
   EXPECT_EQ(rtl::ToQDate(table.Field("FECHA")->AsDateTime()), c.written);
   EXPECT_EQ(table.ds.State(), c.state);
-  if (c.written == QDate(2026, 3, 15))
+  if (c.written == QDate(2026, 3, 15)) {
     EXPECT_EQ(table.Field("FECHA")->AsDateTime(), rtl::EncodeDate(2026, 3, 15));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateButton,
-    ::testing::Values(
-        DateCase{"the chosen date is written and the row edited", nullptr, true, QDate(2026, 1, 1),
-                 QDate(2026, 3, 15), data::dsEdit},
-        DateCase{"cancelling changes nothing", nullptr, false, QDate(2026, 1, 1), QDate(2026, 1, 1),
-                 data::dsBrowse},
-        DateCase{"an empty field opens on today",
-                 [](Table& t, kit::TZsFecha&) {
-                   t.ds.Edit();
-                   t.Field("FECHA")->Clear();
-                 },
-                 true, QDate(2026, 12, 22), QDate(2026, 3, 15), data::dsEdit},
-        DateCase{"without automatic edit nothing is written",
-                 [](Table& t, kit::TZsFecha&) { t.source.SetAutoEdit(false); }, true,
-                 QDate(2026, 1, 1), QDate(2026, 1, 1), data::dsBrowse},
-        DateCase{"a read-only dataset shows no calendar",
-                 [](Table& t, kit::TZsFecha&) { t.ds.SetReadOnly(true); }, true, QDate(),
-                 QDate(2026, 1, 1), data::dsBrowse},
-        DateCase{"an empty dataset gets a new row with the date",
-                 [](Table& t, kit::TZsFecha&) { t.ds.EmptyDataSet(); }, true, QDate(2026, 12, 22),
-                 QDate(2026, 3, 15), data::dsInsert}));
+    ::testing::Values(DateCase{"the chosen date is written and the row edited", nullptr, true,
+                               QDate(2026, 1, 1), QDate(2026, 3, 15), data::dsEdit},
+                      DateCase{"cancelling changes nothing", nullptr, false, QDate(2026, 1, 1),
+                               QDate(2026, 1, 1), data::dsBrowse},
+                      DateCase{"an empty field opens on today",
+                               [](Table& t, kit::TZsFecha&) {
+                                 t.ds.Edit();
+                                 t.Field("FECHA")->Clear();
+                               },
+                               true, QDate(2026, 12, 22), QDate(2026, 3, 15), data::dsEdit},
+                      DateCase{"without automatic edit nothing is written",
+                               [](Table& t, kit::TZsFecha&) { t.source.SetAutoEdit(false); }, true,
+                               QDate(2026, 1, 1), QDate(2026, 1, 1), data::dsBrowse},
+                      DateCase{"a read-only dataset shows no calendar",
+                               [](Table& t, kit::TZsFecha&) { t.ds.SetReadOnly(true); }, true,
+                               QDate(), QDate(2026, 1, 1), data::dsBrowse},
+                      DateCase{"an empty dataset gets a new row with the date",
+                               [](Table& t, kit::TZsFecha&) { t.ds.EmptyDataSet(); }, true,
+                               QDate(2026, 12, 22), QDate(2026, 3, 15), data::dsInsert}));
 
 TEST(DateButton, ShowsTheDateGlyph) {
   kit::TZsFecha button;
