@@ -217,6 +217,31 @@ TEST_F(Network, TwoClientsEditingOneRowTheSecondIsRefusedAndTheFirstStands) {
   EXPECT_DOUBLE_EQ(check->FieldByName("NUM_CUOT")->AsFloat(), before + 1);
 }
 
+// The server runs with four workers and one libmicrohttpd thread, so both connections share
+// that thread: a long statement of one client must not hold up the other's short call.
+TEST_F(Network, ALongRequestDoesNotHoldUpAnotherClient) {
+  auto slow = Connect(server_.Computer());
+  auto quick = Connect(server_.Computer());
+  std::atomic<bool> slowDone{false};
+  std::thread longRequest([&] {
+    SClientDataSet ds;
+    ds.setObjectName("CdsLarga");
+    ds.SetRemoteServer(slow.get());
+    ds.SetProviderName("DtsPTemporal");
+    // A few seconds of work for the engine, whatever the machine.
+    ds.SetCommandText(
+        "SELECT COUNT(*) AS N FROM (WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 "
+        "FROM C WHERE X < 3000000) SELECT X FROM C) AS T");
+    EXPECT_NO_THROW(ds.Open());
+    slowDone = true;
+  });
+  QThread::msleep(300);  // the long statement is on its way
+  QVariantList none;
+  EXPECT_NO_THROW(quick->Call("BuscarFechaServidor", none));
+  EXPECT_FALSE(slowDone) << "the short call waited for the long one";
+  longRequest.join();
+}
+
 // One client of the load test: its own connection and dataset of the rows it inserted, and
 // what it expects the database to hold afterwards.
 class LoadClient {
