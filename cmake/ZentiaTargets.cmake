@@ -31,5 +31,7 @@ function(zentia_header_check target)
   if(units)
     add_library(${target}_headers OBJECT ${units})
     target_link_libraries(${target}_headers PRIVATE ${target})
+    # Only whether each header compiles counts: no code worth optimising or debugging.
+    target_compile_options(${target}_headers PRIVATE -O0 -g0)
   endif()
 endfunction()
