@@ -37,18 +37,18 @@ class ProcessFlagsTest : public kittest::DemoServer {
   }
   void TearDown() override {
     connection_.reset();
-    if (QSqlDatabase::contains("k4-check")) {
-      QSqlDatabase::database("k4-check").close();
-      QSqlDatabase::removeDatabase("k4-check");
+    if (QSqlDatabase::contains("flags-check")) {
+      QSqlDatabase::database("flags-check").close();
+      QSqlDatabase::removeDatabase("flags-check");
     }
   }
   QSqlDatabase Db() {
-    if (!QSqlDatabase::contains("k4-check")) {
-      QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "k4-check");
+    if (!QSqlDatabase::contains("flags-check")) {
+      QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "flags-check");
       db.setDatabaseName(DatabaseFile());
       EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
     }
-    return QSqlDatabase::database("k4-check");
+    return QSqlDatabase::database("flags-check");
   }
   void Exec(const QString& sql, const QVariantList& values = {}) {
     QSqlQuery q(Db());
