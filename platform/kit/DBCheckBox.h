@@ -12,19 +12,13 @@
 
 namespace kit {
 
-class TDBCheckBox : public QCheckBox {
+class TDBCheckBox : public QCheckBox, public TDataControl {
   Q_OBJECT
 
  public:
   explicit TDBCheckBox(QWidget* parent = nullptr);
 
-  data::TDataSource* DataSource() const { return link_.DataSource(); }
-  void SetDataSource(data::TDataSource* source) { link_.SetDataSource(source); }
-  const QString& DataField() const { return link_.FieldName(); }
-  void SetDataField(const QString& name) { link_.SetFieldName(name); }
-  // The bound field; null while the dataset is closed.
-  data::TField* Field() const { return link_.Field(); }
-  bool ReadOnly() const { return link_.ReadOnly(); }
+  // The binding is TDataControl's; this sets its read-only switch.
   void SetReadOnly(bool readOnly) { link_.SetReadOnly(readOnly); }
   // The texts that mean checked and unchecked ("True" and "False" until set).
   const QString& ValueChecked() const { return valueChecked_; }
@@ -42,7 +36,6 @@ class TDBCheckBox : public QCheckBox {
  private:
   void Load();
 
-  TFieldDataLink link_;
   QString valueChecked_ = QStringLiteral("True");
   QString valueUnchecked_ = QStringLiteral("False");
   bool allowGrayed_ = false;

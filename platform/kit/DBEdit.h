@@ -13,21 +13,13 @@
 
 namespace kit {
 
-class TDBEdit : public QLineEdit {
+class TDBEdit : public QLineEdit, public TDataControl {
   Q_OBJECT
 
  public:
   explicit TDBEdit(QWidget* parent = nullptr);
 
-  data::TDataSource* DataSource() const { return link_.DataSource(); }
-  void SetDataSource(data::TDataSource* source) { link_.SetDataSource(source); }
-  const QString& DataField() const { return link_.FieldName(); }
-  void SetDataField(const QString& name) { link_.SetFieldName(name); }
-  // The bound field (the field the user is on while the control has the focus); null while
-  // the dataset is closed.
-  data::TField* Field() const { return link_.Field(); }
-  // The control's own read-only switch (the field's and the dataset's apply as well).
-  bool ReadOnly() const { return link_.ReadOnly(); }
+  // The binding is TDataControl's; this sets its read-only switch.
   void SetReadOnly(bool readOnly);
   // Characters the user may type; 0 (the default) takes a text field's size.
   int MaxLength() const { return maxLength_; }
@@ -42,24 +34,17 @@ class TDBEdit : public QLineEdit {
   void Load();
   void UpdateEditable();
 
-  TFieldDataLink link_;
   int maxLength_ = 0;
   bool loading_ = false;
 };
 
-class TDBMemo : public QPlainTextEdit {
+class TDBMemo : public QPlainTextEdit, public TDataControl {
   Q_OBJECT
 
  public:
   explicit TDBMemo(QWidget* parent = nullptr);
 
-  data::TDataSource* DataSource() const { return link_.DataSource(); }
-  void SetDataSource(data::TDataSource* source) { link_.SetDataSource(source); }
-  const QString& DataField() const { return link_.FieldName(); }
-  void SetDataField(const QString& name) { link_.SetFieldName(name); }
-  // The bound field; null while the dataset is closed.
-  data::TField* Field() const { return link_.Field(); }
-  bool ReadOnly() const { return link_.ReadOnly(); }
+  // The binding is TDataControl's; this sets its read-only switch.
   void SetReadOnly(bool readOnly);
 
  protected:
@@ -70,7 +55,6 @@ class TDBMemo : public QPlainTextEdit {
   void Load();
   void UpdateEditable();
 
-  TFieldDataLink link_;
   bool loading_ = false;
 };
 

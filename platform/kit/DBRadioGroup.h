@@ -17,19 +17,13 @@ class QRadioButton;
 
 namespace kit {
 
-class TDBRadioGroup : public QGroupBox {
+class TDBRadioGroup : public QGroupBox, public TDataControl {
   Q_OBJECT
 
  public:
   explicit TDBRadioGroup(QWidget* parent = nullptr);
 
-  data::TDataSource* DataSource() const { return link_.DataSource(); }
-  void SetDataSource(data::TDataSource* source) { link_.SetDataSource(source); }
-  const QString& DataField() const { return link_.FieldName(); }
-  void SetDataField(const QString& name) { link_.SetFieldName(name); }
-  // The bound field; null while the dataset is closed.
-  data::TField* Field() const { return link_.Field(); }
-  bool ReadOnly() const { return link_.ReadOnly(); }
+  // The binding is TDataControl's; this sets its read-only switch.
   void SetReadOnly(bool readOnly) { link_.SetReadOnly(readOnly); }
 
   // The buttons' captions, one button each.
@@ -58,7 +52,6 @@ class TDBRadioGroup : public QGroupBox {
   void ShowValue(const QString& value);
   void Chosen(int index);
 
-  TFieldDataLink link_;
   QStringList items_, values_;
   int columns_ = 1;
   QString value_;

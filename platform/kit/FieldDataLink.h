@@ -90,4 +90,27 @@ class TFieldDataLink : public data::TDataSourceListener {
 // decimal separator and an exponent; other types take any character.
 bool IsValidFieldChar(const data::TField& field, QChar c);
 
+// The binding every data-aware control offers: its data source, the name of its field, the
+// bound field and the control's own read-only switch. A control derives from its Qt widget
+// first and from this, and wires `link_`'s events to itself.
+class TDataControl {
+ public:
+  data::TDataSource* DataSource() const { return link_.DataSource(); }
+  void SetDataSource(data::TDataSource* source) { link_.SetDataSource(source); }
+  const QString& DataField() const { return link_.FieldName(); }
+  void SetDataField(const QString& name) { link_.SetFieldName(name); }
+  // The bound field; null while the dataset is closed.
+  data::TField* Field() const { return link_.Field(); }
+  // The control's own read-only switch (the field's and the dataset's apply as well).
+  bool ReadOnly() const { return link_.ReadOnly(); }
+
+ protected:
+  TDataControl() = default;
+  ~TDataControl() = default;
+  TDataControl(const TDataControl&) = delete;
+  TDataControl& operator=(const TDataControl&) = delete;
+
+  TFieldDataLink link_;
+};
+
 }  // namespace kit
