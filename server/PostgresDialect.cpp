@@ -466,13 +466,7 @@ QSqlDatabase PostgresDialect::Open(const QString& connectionName) const {
   db.setDatabaseName(database_);
   if (!options_.isEmpty()) db.setConnectOptions(options_);
   db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-  if (!db.open()) {
-    const QString why = EngineError(db.lastError());
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(connectionName);
-    throw rtl::EDatabaseError(
-        QStringLiteral("No fue posible abrir la base de datos %1: %2").arg(database_, why));
-  }
+  OpenOrRaise(db, connectionName, database_);
   ExecOrFail(db, QStringLiteral("SET DateStyle TO '%1'").arg(dateStyle_));
   ExecOrFail(db, QStringLiteral("SET TimeZone TO 'UTC'"));
   ExecOrFail(db, QStringLiteral("SET client_min_messages TO warning"));

@@ -131,4 +131,13 @@ QString EngineError(const QSqlError& error) {
   return text;
 }
 
+void OpenOrRaise(QSqlDatabase& db, const QString& connectionName, const QString& database) {
+  if (db.open()) return;
+  const QString why = EngineError(db.lastError());
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(connectionName);
+  throw rtl::EDatabaseError(
+      QStringLiteral("No fue posible abrir la base de datos %1: %2").arg(database, why));
+}
+
 }  // namespace server

@@ -96,4 +96,8 @@ std::unique_ptr<SqlDialect> CreateDialect(const QString& database);
 // The engine's error text of a failed query or connection, for messages.
 QString EngineError(const QSqlError& error);
 
+// Opens `db`, made under `connectionName`; when the engine refuses, the connection is removed
+// and EDatabaseError "No fue posible abrir la base de datos <database>: <reason>" is raised.
+void OpenOrRaise(QSqlDatabase& db, const QString& connectionName, const QString& database);
+
 }  // namespace server

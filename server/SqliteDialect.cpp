@@ -322,13 +322,7 @@ QSqlDatabase SqliteDialect::Open(const QString& connectionName) const {
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
   db.setDatabaseName(path_);
   db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-  if (!db.open()) {
-    const QString why = EngineError(db.lastError());
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(connectionName);
-    throw rtl::EDatabaseError(
-        QStringLiteral("No fue posible abrir la base de datos %1: %2").arg(path_, why));
-  }
+  OpenOrRaise(db, connectionName, path_);
   sqlite3* handle = ConnectionHandle(db);
   if (!handle) throw rtl::EDatabaseError(QStringLiteral("Conexión SQLite sin manejador."));
   sqlite3_create_function_v2(handle, "CHR", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Chr,

@@ -97,8 +97,6 @@ struct ColumnInfo {
   QString name;
   TFieldType type = ftUnknown;
   int size = 0;
-  bool required = false;
-  bool readOnly = false;
 };
 
 }  // namespace
@@ -144,8 +142,8 @@ class DataSetLoader final : public RowSink {
   // One value as the wire carried it.
   struct Wire {
     enum Kind { Int, Double, Bool, DateTime, Text, Bytes } kind;
-    qint64 i = 0;  // Int; Bool as 1 or 0
-    double d = 0;  // Double; DateTime as days
+    qint64 i = 0;                // Int; Bool as 1 or 0
+    double d = 0;                // Double; DateTime as days
     const char* data = nullptr;  // Text (UTF-8) or Bytes
     qsizetype size = 0;
   };
@@ -295,7 +293,7 @@ QStringList TDataSet::FieldNames() const {
   return names;
 }
 
-void TDataSet::BindFields(const QList<protocol::Column>& columns) {
+void TDataSet::BindFields(const QList<protocol::Column>& columns, const TFieldDefs* defs) {
   QList<ColumnInfo> infos;
   for (const protocol::Column& c : columns) {
     TFieldType t = FromWireType(c.type);
@@ -308,10 +306,17 @@ void TDataSet::BindFields(const QList<protocol::Column>& columns) {
       std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->persistent_; });
   if (!declared) {
     fields_.clear();
-    for (const ColumnInfo& s : infos) {
-      TField* f = MakeField(s.name, s.type, IsTextType(s.type) ? s.size : 0, fkData, false);
-      f->required_ = s.required;
-      f->readOnly_ = s.readOnly;
+    if (defs) {
+      // Made from the definitions with their exact types (the wire types are coarser).
+      for (const TFieldDef& d : *defs) {
+        TField* f =
+            MakeField(d.Name, d.DataType, IsTextType(d.DataType) ? d.Size : 0, fkData, false);
+        f->required_ = d.Required;
+        f->readOnly_ = d.ReadOnly;
+      }
+    } else {
+      for (const ColumnInfo& s : infos)
+        MakeField(s.name, s.type, IsTextType(s.type) ? s.size : 0, fkData, false);
     }
   }
   for (auto& f : fields_) {
@@ -335,22 +340,7 @@ void TDataSet::BindToDefinitions(const TFieldDefs& defs) {
   QList<protocol::Column> columns;
   for (const TFieldDef& d : defs)
     columns.append(protocol::Column{d.Name, ToWireType(d.DataType), d.Size});
-  const bool declared =
-      std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->persistent_; });
-  if (!declared) {
-    // Made from the definitions with their exact types (the wire types are coarser).
-    fields_.clear();
-    for (const TFieldDef& d : defs) {
-      TField* f = MakeField(d.Name, d.DataType, IsTextType(d.DataType) ? d.Size : 0, fkData, false);
-      f->required_ = d.Required;
-      f->readOnly_ = d.ReadOnly;
-    }
-    for (auto& f : fields_) f->persistent_ = true;
-    BindFields(columns);
-    for (auto& f : fields_) f->persistent_ = false;
-    return;
-  }
-  BindFields(columns);
+  BindFields(columns, &defs);
 }
 
 // ---------------------------------------------------------------- values

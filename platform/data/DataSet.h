@@ -277,7 +277,9 @@ class TDataSet : public QObject {
   // fields
   TField* MakeField(const QString& name, TFieldType type, int size, TFieldKind kind,
                     bool persistent);
-  void BindFields(const QList<protocol::Column>& columns);
+  // Binds the fields to `columns`. Without declared fields they are made first: from `defs`
+  // when given (their exact types and flags; the wire types are coarser), else from `columns`.
+  void BindFields(const QList<protocol::Column>& columns, const TFieldDefs* defs = nullptr);
   void CheckInactive() const;
   void CheckActive() const;
   void CheckCanModify() const;

@@ -32,7 +32,9 @@ class RemoteDataSet : public testsupport::EmbeddedDemoSuite {
 
 TEST_F(RemoteDataSet, EmbeddedServerLivesInTheLocalFolderAndLoginKeepsTheToken) {
   auto c = Connect();
-  if (!Demo().Postgres()) EXPECT_TRUE(QFileInfo::exists(DatabaseFile()));
+  if (!Demo().Postgres()) {
+    EXPECT_TRUE(QFileInfo::exists(DatabaseFile()));
+  }
   EXPECT_FALSE(c->SessionToken().isEmpty());
   EXPECT_EQ(c->Call("BuscarFechaServidor").typeId(), qMetaTypeId<rtl::TDateTime>());
   EXPECT_THROW(c->Call("MetodoQueNoExiste"), rtl::EDatabaseError);
