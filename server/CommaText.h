@@ -1,16 +1,12 @@
 #pragma once
-// Lists as one comma text, the way the suite's string lists write them: items are separated
-// by ","; an item holding a blank, a comma, a quote or a control character, and an empty
-// item, is written between double quotes with its quotes doubled.
+// The server writes and reads its lists as comma texts, the runtime's format (one home for
+// client and server).
 
-#include <QString>
-#include <QStringList>
+#include "platform/rtl/CommaText.h"
 
 namespace server {
 
-// `items` as a comma text.
-QString ToCommaText(const QStringList& items);
-// The items of a comma text; outside quotes a blank also separates items.
-QStringList FromCommaText(const QString& text);
+using rtl::FromCommaText;
+using rtl::ToCommaText;
 
 }  // namespace server

@@ -1,6 +1,6 @@
-#include "server/CommaText.h"
+#include "platform/rtl/CommaText.h"
 
-namespace server {
+namespace rtl {
 
 namespace {
 
@@ -67,4 +67,4 @@ QStringList FromCommaText(const QString& text) {
   return items;
 }
 
-}  // namespace server
+}  // namespace rtl
