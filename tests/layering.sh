@@ -15,9 +15,11 @@ declare -A allowed=(
   [platform/data]="platform/data protocol platform/rtl platform/win server"
   [platform/kit]="platform/kit platform/data platform/rtl platform/win protocol"
   [platform/report]="platform/report platform/data platform/rtl platform/win protocol"
-  [src]="src platform protocol"
+  # The siblings' plain C headers describe the functions loaded with dlopen; nothing else of
+  # theirs may be included.
+  [src]="src platform protocol siblings/ZOpError/ZOpError.h siblings/ZOpParams/ZOpParams.h"
   [siblings]="siblings platform/rtl platform/win"
-  [host]="host platform/rtl platform/win"
+  [host]="host platform/rtl platform/win siblings/ZOpParams/ZOpParams.h src/module/Exports.h"
 )
 # Folders that must stay free of widgets.
 no_widgets="platform/rtl platform/win protocol server platform/data"
@@ -30,7 +32,7 @@ for folder in "${!allowed[@]}"; do
     inc=$(sed -E 's/.*#include[[:space:]]*"([^"]+)".*/\1/' <<<"${line#*:}")
     ok=0
     for a in ${allowed[$folder]}; do
-      case "$inc" in "$a"/*) ok=1 ;; esac
+      case "$inc" in "$a" | "$a"/*) ok=1 ;; esac
     done
     # A plain file name next to the including file is fine.
     [[ "$inc" != */* ]] && ok=1

@@ -1,0 +1,276 @@
+#pragma once
+// TfrmFormaMaestro: the suite's generic maintenance window. Every maintenance module derives
+// its window from it and gets, over one main dataset, the connection to the application
+// server and the login, the company selector that scopes the data, the user's rights on
+// every control, audit columns and record copy/paste, grid colours, help and the toolbar and
+// menus of the suite's tools.
+//
+// Life: created (run-time menus and components) -> first showing (the descendant's own start,
+// then connection, login, rights, companies and the first open of the main dataset) -> in use
+// -> closed (grid colours question, the program's exit reported to the server) -> destroyed.
+// Errors of every handler reach the user through AppException and never cross the event loop.
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <exception>
+#include <memory>
+
+#include "platform/data/DataSet.h"
+#include "platform/data/SClientDataSet.h"
+#include "platform/kit/FrmCliAncestro.h"
+#include "platform/kit/HandlerGuard.h"
+#include "src/framework/BeforePostChain.h"
+#include "src/framework/ErrorLibrary.h"
+#include "src/framework/UserRights.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QToolButton;
+class QWidget;
+
+namespace data {
+class SClientDataSet;
+class SDCOMConnection;
+class TDataSet;
+class TDataSource;
+class TField;
+}  // namespace data
+
+namespace kit {
+class TDBEdit;
+class TDBRadioGroup;
+class TZDatasetLog;
+class TZDatasetLogList;
+class TZentiaDBgrid;
+class TZListComponents;
+class TZNavegador;
+class TZNotas;
+class TZSDBQbe;
+class TZsCmbCodigo;
+}  // namespace kit
+
+namespace framework {
+
+class TGridColorMenu;
+class THintPanel;
+
+// The current company as a number (the application's tag): the dataset rules of the module
+// read it. 0 while the "0" company is selected.
+int TagAplicacion();
+void SetTagAplicacion(int tag);
+
+// What a tool of the window that this version does not offer tells the user.
+inline constexpr const char* kFuncionNoDisponible =
+    "Esta función no está disponible en esta versión.";
+
+class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler {
+  Q_OBJECT
+
+ public:
+  // Creation (GnNormaFormCreate): the window's components, the run-time menu items and the
+  // run-time component list.
+  explicit TfrmFormaMaestro(QWidget* parent = nullptr);
+  // FormDestroy: frees the lists and the module-wide objects the window made.
+  ~TfrmFormaMaestro() override;
+
+  // The main dataset the window maintains: dtsFrm, DBQbe1 and the grid follow it, and the
+  // dataset takes this window's DCOMCnction as its remote server. A descendant does this in
+  // its own start (IniciarForma), a module right after creating the window.
+  void SetMainDataSet(data::SClientDataSet* dataset);
+  data::SClientDataSet* MainDataSet() const { return mainDataSet_; }
+
+  // ---- the components (each carries its name as objectName) ----
+  data::SDCOMConnection* DCOMCnction() const { return dcomCnction_; }
+  data::TDataSource* dtsFrm() const { return dtsFrm_; }
+  data::SClientDataSet* CdsTemporal() const { return cdsTemporal_; }
+  data::SClientDataSet* CdsGnEmpre() const { return cdsGnEmpre_; }
+  kit::TZDatasetLog* ZDtstLgFrm() const { return zDtstLgFrm_; }
+  kit::TZentiaDBgrid* DBGFrm() const { return dbgFrm_; }
+  kit::TZNavegador* Navegador() const { return navegador_; }
+  kit::TZSDBQbe* DBQbe1() const { return dbQbe1_; }
+  kit::TZsCmbCodigo* cmbEmpresa() const { return cmbEmpresa_; }
+  kit::TZNotas* NotasZentia() const { return notasZentia_; }
+  QScrollArea* ScBFrm() const { return scBFrm_; }
+  QMenuBar* MainMenu() const { return mainMenu_; }
+  TGridColorMenu* MenuGrilla() const { return menuGrilla_; }
+  THintPanel* PanelAyuda() const { return hintPanel_; }
+
+  // ---- state after the start-up ----
+  // The user's rights as applied at start-up.
+  const TDerechos& Derechos() const { return derechos_; }
+  // The navigator's visible buttons after the rights were applied (BtnNavigator).
+  unsigned BtnNavigator() const { return btnNavigator_; }
+  // The program's process flags, for the "Digi&Flags" dialog.
+  const QStringList& BanderasPrograma() const { return banderas_; }
+  // The main dataset's statement as it stood after the last company change.
+  const QString& SqlBase() const { return gStSqlBase; }
+  // Whether the host's filter condition is still to be applied on the first open.
+  bool FiltroAplicable() const { return filtroAplicable_; }
+  // The chained post handlers: a descendant registers datasets for server-time stamping.
+  TListaBeforePost& ListaBeforePost() { return listaBeforePost_; }
+  // Whether the start-up ran to its end (connected, logged in, company selected).
+  bool Iniciada() const { return iniciada_; }
+
+  // Runs the server function `FunctionName` through the kit on DCOMCnction; pDataOut and
+  // pStError are cleared first. The kit's integer result.
+  int ExecRemoteFunction(const QString& FunctionName, const QVariant& pDataIn, QString& pStError,
+                         QVariant& pDataOut);
+  // The server's date-time (BuscarFechaServidor on DCOMCnction).
+  rtl::TDateTime FechaServidor();
+
+  // AppException: every error of the window's handlers goes to the error library.
+  void AppException(const std::exception& error);
+  void HandleException(const std::exception& error) override { AppException(error); }
+
+  // ---- handlers, callable as the controls call them ----
+  // Company change: a descendant extends it (call the base first).
+  virtual void cmbEmpresaChange();
+  void SpeedButton1Click();  // "Forma / Tabla"
+  void SpeedButton2Click();  // copy the current record
+  void SpeedButton4Click();  // paste as a new record
+  void Ayuda1Click();
+  void zzz1Click();  // the calculator
+  void ImgZentiaClick();
+  void MnuIGnDigifClick();
+  // A tool this version does not offer.
+  void FuncionNoDisponible();
+
+  // Grid handlers (bound to DBGFrm).
+  void DBGFrmKeyDown(int& key, Qt::KeyboardModifiers shift);
+  void DBGFrmKeyPress(QChar& key);
+  void DBGFrmDblClick();
+
+ signals:
+  // The access check failed: the host is to close the module (the application's termination
+  // request).
+  void TerminacionSolicitada();
+
+ protected:
+  // The descendant's own start, run at the first showing just before FormCreate.
+  virtual void IniciarForma() {}
+  // The framework's start-up (steps B1-B15).
+  void FormCreate();
+  void showEvent(QShowEvent* event) override;
+  // FormClose: the grid colours question, then ActualizarSalidas (its failure ignored).
+  void closeEvent(QCloseEvent* event) override;
+  // FormKeyPress: Tab moves between fields (key preview over the window's controls).
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // Dataset handlers chained in front of those bound before the start-up.
+  void AfterOpenMaestro(data::TDataSet& dataset);
+  void BeforeEditMaestro(data::TDataSet& dataset);
+  void BeforeInsertMaestro(data::TDataSet& dataset);
+  void BeforeDeleteMaestro(data::TDataSet& dataset);
+  void dtsFrmDataChange(data::TField* field);
+
+  // ---- window fields ----
+  QString gStSvrVersion, gStSvrDate;
+  bool gBoTraza = false;
+  qint16 gSmCantHilos = 1;
+  QStringList Lista;  // column list of the group update
+  bool Bandera = true;
+  bool gBoActivarSound = false;
+  QString gStMaquina;
+  QString gStSqlExcel;
+  QString gStSqlBase;
+  QString gStCodiEmprActual;  // the selector's company ("0" included)
+
+ private:
+  // Layout and components (FormaMaestro.cpp).
+  void CrearComponentes();
+  QWidget* CrearBarraHerramientas();
+  QWidget* CrearPanelAuditor();
+  QWidget* CrearBarraEstado();
+  // Menus (FormaMaestroMenus.cpp).
+  void CrearMenuPrincipal();
+  void GnNormaFormCreate();
+  void MenusEnEjecucion();
+  QAction* Item(QMenu* menu, const QString& caption, const QString& name);
+  // Start-up (FormaMaestroInicio.cpp).
+  void VestirComponentes();
+  void ParsearSesion();
+  void EncadenarEventos();
+  void IniciarSesion(int& resultado, QVariantList& valores);
+  bool VerificarAcceso(const QString& mensajeBloqueo, bool bloqueado);
+  void LlenarEmpresas(const QStringList& codigos, const QStringList& nombres);
+  void AplicarFormatoFechaServidor(const QString& formato);
+  void InformacionBaseDatos(const QString& motor, const QString& r1, const QString& r2);
+  void ConectarComponentesKit();
+  // Company scope (FormaMaestroEmpresa.cpp).
+  void PrimeraApertura();
+  void ColoresEstado(bool empresaLogin);
+  void LeerBanderas();
+  // Rights (FormaMaestroDerechos.cpp).
+  void AplicarDerechos(const QString& texto);
+  void AplicarDerechosFormaVista();
+  // Records (FormaMaestroRegistro.cpp).
+  void ConmutarEdicionAutomatica();
+  void ColumnasAuditoria();
+  void ConstruirFormaVista();
+  // Modal windows disable the window's controls.
+  void ModalBegin();
+  void ModalEnd();
+
+  QPointer<data::SClientDataSet> mainDataSet_;
+  data::SDCOMConnection* dcomCnction_ = nullptr;
+  data::TDataSource* dtsFrm_ = nullptr;
+  data::SClientDataSet* cdsTemporal_ = nullptr;
+  data::SClientDataSet* cdsGnEmpre_ = nullptr;
+  kit::TZDatasetLog* zDtstLgFrm_ = nullptr;
+  kit::TZDatasetLogList* gDtsLogsDeta_ = nullptr;
+  QMenuBar* mainMenu_ = nullptr;
+  QMenu* mnuEdicion_ = nullptr;
+  QMenu* mnuExportar_ = nullptr;
+  QMenu* mnuHerramientas_ = nullptr;
+  QMenu* mnuAyuda_ = nullptr;
+  QMenu* mnuBorradoGrupo_ = nullptr;
+  QMenu* mnuActualizacionGrupo_ = nullptr;
+  QWidget* contenido_ = nullptr;
+  QWidget* barra_ = nullptr;
+  kit::TZentiaDBgrid* dbgFrm_ = nullptr;
+  kit::TZNavegador* navegador_ = nullptr;
+  kit::TZSDBQbe* dbQbe1_ = nullptr;
+  QToolButton* tBtnFiltro_ = nullptr;
+  kit::TZsCmbCodigo* cmbEmpresa_ = nullptr;
+  kit::TZNotas* notasZentia_ = nullptr;
+  QLabel* imgZentia_ = nullptr;
+  QScrollArea* scBFrm_ = nullptr;
+  QWidget* formaGenerica_ = nullptr;
+  QWidget* pnlAuditor_ = nullptr;
+  QLabel* pnlPrograma_ = nullptr;
+  QLabel* pnlUsuario_ = nullptr;
+  QLabel* pnlEmpresa_ = nullptr;
+  QLabel* pnlMotor_ = nullptr;
+  QLabel* panel4_ = nullptr;
+  QLabel* pd_ = nullptr;
+  TGridColorMenu* menuGrilla_ = nullptr;
+  THintPanel* hintPanel_ = nullptr;
+  kit::TZListComponents* rntmComps_ = nullptr;
+
+  TErrorLibrary errorLibrary_;
+  TDerechos derechos_;
+  unsigned btnNavigator_ = 0;
+  QStringList banderas_;
+  TListaBeforePost listaBeforePost_;
+  QString ipv4_;
+  data::TDataSet::Event afterOpenAnterior_, beforeEditAnterior_, beforeInsertAnterior_,
+      beforeDeleteAnterior_;
+  bool filtroAplicable_ = false;
+  bool primeraVez_ = true;
+  bool iniciada_ = false;
+  bool enAppException_ = false;
+  // This window while it lives, for the handlers it chained on datasets it does not own.
+  std::shared_ptr<TfrmFormaMaestro*> vivo_ = std::make_shared<TfrmFormaMaestro*>(this);
+};
+
+// The module-wide copy-record buffer (first made with two empty entries).
+QVariantList& BufferCopiaRegistro();
+
+}  // namespace framework

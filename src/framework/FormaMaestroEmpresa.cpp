@@ -1,0 +1,143 @@
+// The company scope of the maintenance window: the company change (session company, the
+// server told, company record, status colours, the "0" company, base query, process flags)
+// and the first open of the main dataset, with the host's filter condition.
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+
+#include "platform/data/SClientDataSet.h"
+#include "platform/data/SDCOMConnection.h"
+#include "platform/kit/AdjButton.h"
+#include "platform/kit/Colors.h"
+#include "platform/kit/ZNavegador.h"
+#include "platform/kit/ZSDBQbe.h"
+#include "platform/kit/ZsCmbCodigo.h"
+#include "src/framework/FormaMaestro.h"
+#include "src/framework/HostFilter.h"
+#include "src/framework/ProcessFlagList.h"
+#include "src/module/SessionState.h"
+
+namespace framework {
+
+namespace {
+
+const char* const kColorPropiedad = "Color";
+
+void Colorear(QLabel* panel, kit::TColor color) {
+  QPalette paleta = panel->palette();
+  paleta.setColor(QPalette::Window, kit::ColorToQColor(color));
+  panel->setPalette(paleta);
+  // The colour number, as the suite names it, for whoever reads the panel's state.
+  panel->setProperty(kColorPropiedad, color);
+}
+
+}  // namespace
+
+void TfrmFormaMaestro::cmbEmpresaChange() {
+  module::TSesion& s = module::Sesion();
+  const QString codigo = cmbEmpresa_->CodigoActual();
+  // A row being edited belongs to the company shown: it is posted before the data of another
+  // one replaces it; when it cannot be, the selector goes back and the row stays as typed.
+  if (mainDataSet_ &&
+      (mainDataSet_->State() == data::dsEdit || mainDataSet_->State() == data::dsInsert)) {
+    try {
+      mainDataSet_->Post();
+    } catch (...) {
+      const int anterior = cmbEmpresa_->IndexOfCodigo(gStCodiEmprActual);
+      if (anterior >= 0) cmbEmpresa_->SetItemIndex(anterior);
+      throw;
+    }
+  }
+  gStCodiEmprActual = codigo;
+  dbQbe1_->SetCodEmpresa(codigo);
+  cdsGnEmpre_->Close();
+  cdsGnEmpre_->Params().ParamByName(QStringLiteral("PSM_COD_EMPR")).SetAsSmallInt(codigo.toInt());
+  cdsGnEmpre_->Open();
+  pnlEmpresa_->setText(
+      cdsGnEmpre_->IsEmpty()
+          ? QString()
+          : cdsGnEmpre_->FieldByName(QStringLiteral("INI_EMPR"))->AsString().trimmed());
+
+  if (codigo != QLatin1String("0")) {
+    s.gStCodiEmpr = codigo;
+    SetTagAplicacion(codigo.toInt());
+    if (navegador_->Tag() != 0) {
+      navegador_->SetVisibleButtons(navegador_->VisibleButtons() +
+                                    kit::TNavButtonSet{kit::nbInsert});
+      navegador_->SetTag(0);
+    }
+    if (!filtroAplicable_ && mainDataSet_) dbQbe1_->Kquery(QStringLiteral(" AND 1=0"));
+    ColoresEstado(codigo == s.gStCodiEmprLogin);
+  } else {
+    SetTagAplicacion(0);
+    if (navegador_->Tag() == 0) {
+      // The tag remembers whether Insert was shown, to show it again for a real company.
+      navegador_->SetTag(navegador_->VisibleButtons().Contains(kit::nbInsert) ? 1 : 0);
+      navegador_->SetVisibleButtons(navegador_->VisibleButtons() -
+                                    kit::TNavButtonSet{kit::nbInsert});
+    }
+    if (!filtroAplicable_ && mainDataSet_) {
+      dbQbe1_->Kquery(dbQbe1_->Tag() != 0 ? QStringLiteral(" AND 1=0")
+                                          : QStringLiteral(" WHERE 1=0"));
+    }
+  }
+  QVariantList args{QVariant(QVariantList{TagAplicacion()})};
+  dcomCnction_->Call(QStringLiteral("AsignaEmpresa"), args);
+  for (auto* adjuntos : findChildren<kit::TAdjButton*>()) adjuntos->SetEmpresa(TagAplicacion());
+  if (mainDataSet_) gStSqlBase = mainDataSet_->CommandText();
+  LeerBanderas();
+}
+
+void TfrmFormaMaestro::ColoresEstado(bool empresaLogin) {
+  const kit::TColor color = empresaLogin ? kit::clBtnFace : kit::clInfoBk;
+  for (QLabel* panel : {panel4_, pd_, pnlUsuario_, pnlPrograma_, pnlEmpresa_})
+    Colorear(panel, color);
+}
+
+void TfrmFormaMaestro::LeerBanderas() {
+  banderas_.clear();
+  auto* digiflags = mainMenu_->findChild<QAction*>(QStringLiteral("MnuIGnDigif"));
+  try {
+    banderas_ = LeerBanderasPrograma(*cdsTemporal_, module::Sesion().gStCodProg);
+  } catch (...) {
+    if (digiflags) digiflags->setEnabled(false);
+    throw;
+  }
+  if (digiflags) digiflags->setEnabled(!banderas_.isEmpty());
+}
+
+void TfrmFormaMaestro::PrimeraApertura() {
+  dbQbe1_->Inicializar(derechos_.auditor);
+  cmbEmpresaChange();
+  if (!mainDataSet_) return;
+  data::SClientDataSet& ds = *mainDataSet_;
+  if (!filtroAplicable_) {
+    if (!ds.Active()) ds.Open();
+    ColumnasAuditoria();
+    return;
+  }
+  // The host's filter: the statement scoped to the company with the condition rebuilt.
+  const module::TSesion& s = module::Sesion();
+  // The flag is cleared first: a failing condition must not leave later company changes
+  // without their empty open.
+  filtroAplicable_ = false;
+  const QString condicion = s.gStCondicion.trimmed();
+  ds.Close();
+  ds.SetCommandText(SentenciaFiltroHost(ds.CommandText(), dbQbe1_->Tag() != 0,
+                                        PrefijoAlias(dbQbe1_->Alias()), s.gStCodiEmpr, condicion));
+  ds.Open();
+  ColumnasAuditoria();
+  if (ds.IsEmpty()) {
+    ds.Append();
+    try {
+      LlenarDesdeCondicion(ds, condicion);
+    } catch (...) {
+      // Nothing half-filled is left behind for the user to post by mistake.
+      ds.Cancel();
+      throw;
+    }
+  }
+}
+
+}  // namespace framework
