@@ -1,7 +1,13 @@
 #include "src/module/Exports.h"
 
+#include <QWidget>
+
 #include "platform/win/Bstr.h"
+#include "platform/win/HostString.h"
+#include "src/module/HostProgramLauncher.h"
+#include "src/module/ModuleObjects.h"
 #include "src/module/ServerIdentity.h"
+#include "src/module/SessionArguments.h"
 
 namespace {
 
@@ -16,7 +22,85 @@ void AsignarDireccion(const char16_t** variable, const char16_t* texto) {
   if (variable) *variable = texto;
 }
 
+QString Texto(const char16_t* texto) { return texto ? QString::fromUtf16(texto) : QString(); }
+
+// Both load calls: the session from the arguments, then the module's objects.
+ZOpWindowHandle Cargar(const module::TArgumentosCarga& argumentos) noexcept {
+  try {
+    if (QWidget* ventana = module::VentanaRedimensionable())
+      return ZOpWindowHandle(ventana->winId());
+    module::CargarSesion(argumentos);
+    QWidget* ventana = module::CrearObjetosModulo();
+    return ventana ? ZOpWindowHandle(ventana->winId()) : 0;
+  } catch (...) {
+    // The host has no error channel; whatever could be created stays in place.
+    QWidget* ventana = module::VentanaRedimensionable();
+    return ventana ? ZOpWindowHandle(ventana->winId()) : 0;
+  }
+}
+
+void LimitarTamano(int alto, const int* ancho) noexcept {
+  QWidget* ventana = module::VentanaRedimensionable();
+  if (!ventana) return;
+  ventana->setMaximumHeight(qMax(0, alto - 18));
+  if (ancho) ventana->setMaximumWidth(qMax(0, *ancho - 2));
+}
+
 }  // namespace
+
+ZENTIA_EXPORT ZOpWindowHandle ZOpLoadDll(std::int32_t, const char16_t* protocolo,
+                                         const char16_t* contexto, const char16_t* servidor,
+                                         const char16_t* usuario, const char16_t* password,
+                                         const char16_t* empresaTipo, const char16_t* filtro,
+                                         const char16_t* versionFecha) {
+  return Cargar({win::BstrToQString(protocolo), win::BstrToQString(contexto),
+                 win::BstrToQString(servidor), win::BstrToQString(usuario),
+                 win::BstrToQString(password), win::BstrToQString(empresaTipo),
+                 win::BstrToQString(filtro), win::BstrToQString(versionFecha)});
+}
+
+ZENTIA_EXPORT ZOpWindowHandle ZOpLoadDllW(std::int32_t, const char16_t* protocolo,
+                                          const char16_t* contexto, const char16_t* servidor,
+                                          const char16_t* usuario, const char16_t* password,
+                                          const char16_t* empresaTipo, const char16_t* filtro,
+                                          const char16_t* versionFecha) {
+  return Cargar({Texto(protocolo), Texto(contexto), Texto(servidor), Texto(usuario),
+                 Texto(password), Texto(empresaTipo), Texto(filtro), Texto(versionFecha)});
+}
+
+ZENTIA_EXPORT void ZOpUnLoadDll() {
+  try {
+    module::LiberarObjetosModulo();
+  } catch (...) {
+  }
+}
+
+ZENTIA_EXPORT void PFormCreate(ZOpWindowHandle host) {
+  try {
+    module::CrearFormaGenerica(WId(host));
+  } catch (...) {
+  }
+}
+
+ZENTIA_EXPORT void CambiarAltura(std::int32_t alto) { LimitarTamano(alto, nullptr); }
+
+ZENTIA_EXPORT void CambiarTamano(std::int32_t alto, std::int32_t ancho) {
+  LimitarTamano(alto, &ancho);
+}
+
+ZENTIA_EXPORT void CambiarTamanoW(const char16_t* alto, const char16_t* ancho) {
+  bool altoOk = false, anchoOk = false;
+  const int valorAlto = win::HostStringView(alto).toQString().trimmed().toInt(&altoOk);
+  const int valorAncho = win::HostStringView(ancho).toQString().trimmed().toInt(&anchoOk);
+  if (altoOk && anchoOk) CambiarTamano(valorAlto, valorAncho);
+}
+
+ZENTIA_EXPORT void ZOpSetProgramLauncher(ZOpProgramLauncher launcher, void* context) {
+  try {
+    module::InstalarLanzadorHost(launcher, context);
+  } catch (...) {
+  }
+}
 
 ZENTIA_EXPORT void getServerGuidNet(char16_t** value) {
   AsignarCopia(value, module::kNetServerGuid);

@@ -1,0 +1,72 @@
+#include "host/HostWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace host {
+
+THostWindow::THostWindow(TModuloCargado& modulo, QWidget* parent)
+    : QMainWindow(parent), modulo_(modulo), marco_(new QFrame(this)) {
+  setObjectName(QStringLiteral("frmMenuZentia"));
+  setWindowTitle(QStringLiteral("Zentia"));
+  marco_->setObjectName(QStringLiteral("pnlModulo"));
+  marco_->setFrameShape(QFrame::NoFrame);
+  auto* layout = new QVBoxLayout(marco_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  setCentralWidget(marco_);
+  marco_->installEventFilter(this);
+}
+
+bool THostWindow::Embeber(ZOpWindowHandle handle) {
+  QWidget* ventana = handle ? QWidget::find(WId(handle)) : nullptr;
+  if (!ventana) return false;
+  ventana_ = ventana;
+  const QSize tamano = ventana->size();
+  ventana->setParent(marco_, Qt::Widget);
+  marco_->layout()->addWidget(ventana);
+  ventana->show();
+  if (!ventana->windowTitle().isEmpty()) setWindowTitle(ventana->windowTitle());
+  connect(ventana, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
+  // The host knows no class of the module: the request is connected by its name.
+  connect(ventana, SIGNAL(TerminacionSolicitada()), this, SLOT(close()));
+  resize(qMax(800, tamano.width() + 2), qMax(600, tamano.height() + 18));
+  return true;
+}
+
+void THostWindow::CapturarAlMostrar(const QString& archivo) {
+  captura_ = archivo;
+  codigoSalida_ = 2;
+  QTimer::singleShot(0, this, [this] {
+    // One more turn so that what the first showing queued has been painted.
+    QTimer::singleShot(0, this, &THostWindow::Capturar);
+  });
+}
+
+void THostWindow::Capturar() {
+  // Closed meanwhile (the module asked to terminate): there is no window left to show.
+  if (!isVisible()) return;
+  QApplication::processEvents();
+  const QImage imagen = grab().toImage();
+  codigoSalida_ = !imagen.isNull() && imagen.save(captura_, "PNG") ? 0 : 2;
+  close();
+}
+
+void THostWindow::closeEvent(QCloseEvent* event) {
+  // The module closes its window itself (its close handling runs) and frees it.
+  modulo_.Descargar();
+  event->accept();
+}
+
+bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == marco_ && event->type() == QEvent::Resize)
+    modulo_.Redimensionar(marco_->height(), marco_->width());
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace host

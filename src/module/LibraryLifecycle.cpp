@@ -1,0 +1,28 @@
+// The library's own life: loaded with an empty session, and on release the module's objects
+// freed and every session value cleared.
+
+#include "platform/kit/Application.h"
+#include "src/module/ModuleObjects.h"
+#include "src/module/SessionState.h"
+
+namespace {
+
+class TCicloBiblioteca {
+ public:
+  TCicloBiblioteca() {
+    // The application object is made first so that it outlives what this object frees.
+    kit::TApplication::Instance();
+    module::LimpiarSesion();
+  }
+  ~TCicloBiblioteca() {
+    try {
+      module::LiberarTodo();
+    } catch (...) {
+    }
+    module::LimpiarSesion();
+  }
+};
+
+const TCicloBiblioteca ciclo;
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// The module's objects, alive between the load and the unload call: the shared-services
+// data module, the window's data module and the maintenance window.
+// The data modules belong to the module's application object (kit::TApplication); the
+// window is a top-level widget that the host embeds in its frame. Everything here runs on
+// the host's user-interface thread.
+
+#include <QWidget>
+
+namespace module {
+
+// Creates the objects in their order, unless they exist already, and answers the window
+// (null only when it could not be created). A failure while creating them is shown to the
+// user and leaves what was created in place.
+QWidget* CrearObjetosModulo();
+
+// Frees the objects, last created first: the window (closed first, so
+// its close handling runs), the window's data module, the shared-services data module. Each
+// step is skipped for an object that does not exist; a second call does nothing.
+void LiberarObjetosModulo();
+
+// The window the resize calls act on, or null before the load call.
+QWidget* VentanaRedimensionable();
+
+// Keeps `host` as the owner of the module's windows (while a widget of this process has
+// that handle, the windows made from then on belong to it: they stay above it and are freed
+// with it) and creates one generic maintenance window, hidden; unless its owner frees it
+// first, it stays with the module until the library is released.
+void CrearFormaGenerica(WId host);
+
+// Frees everything the module still holds (the library being released). Widgets are only
+// freed while the application object of the process exists.
+void LiberarTodo();
+
+}  // namespace module

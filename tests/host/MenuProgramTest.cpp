@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+
+#include "tests/support/TempHome.h"
+
+namespace {
+
+constexpr const char* kClaveDemo = "clave-del-menu";
+
+// The real menu program over the embedded demo database of a temporary ZENTIA_HOME.
+class ProgramaMenu : public ::testing::Test {
+ protected:
+  struct TResultado {
+    int codigo = -1;
+    QByteArray salida, errores;
+  };
+  TResultado Ejecutar(const QStringList& argumentos, const QByteArray& entrada = {},
+                      bool claveEnEntorno = true) {
+    QProcess menu;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert("QT_QPA_PLATFORM", "offscreen");
+    entorno.insert("ZENTIA_HOME", home_.path());
+    entorno.insert("XDG_CONFIG_HOME", home_.configPath());
+    entorno.insert("ZENTIA_DEMO_DATA", "1");
+    entorno.insert("ZENTIA_DEMO_PASSWORD", kClaveDemo);
+    if (claveEnEntorno)
+      entorno.insert("ZENTIA_PASSWORD", kClaveDemo);
+    else
+      entorno.remove("ZENTIA_PASSWORD");
+    menu.setProcessEnvironment(entorno);
+    menu.start(ZENTIA_MENU_PATH, argumentos);
+    EXPECT_TRUE(menu.waitForStarted());
+    menu.write(entrada);
+    menu.closeWriteChannel();
+    EXPECT_TRUE(menu.waitForFinished(120000));
+    return {menu.exitStatus() == QProcess::NormalExit ? menu.exitCode() : -1,
+            menu.readAllStandardOutput(), menu.readAllStandardError()};
+  }
+  QString Captura() const { return home_.file("menu.png"); }
+  QStringList Sesion() const {
+    return {"--usuario", "JPEREZ", "--empresa", "1", "--tipo", "D", "--screenshot", Captura()};
+  }
+
+  testsupport::TempHome home_;
+};
+
+// The picture shows a window with content, not an empty frame.
+void EsperarVentanaDibujada(const QString& archivo) {
+  const QImage imagen(archivo);
+  ASSERT_FALSE(imagen.isNull()) << archivo.toStdString();
+  EXPECT_GE(imagen.width(), 800);
+  EXPECT_GE(imagen.height(), 600);
+  QSet<QRgb> colores;
+  for (int y = 0; y < imagen.height(); y += 7)
+    for (int x = 0; x < imagen.width(); x += 7) colores.insert(imagen.pixel(x, y));
+  EXPECT_GT(colores.size(), 8);
+}
+
+TEST_F(ProgramaMenu, AbreElModuloConLaClaveDelEntornoYGuardaLaCaptura) {
+  const TResultado r = Ejecutar(Sesion());
+  ASSERT_EQ(r.codigo, 0) << r.errores.toStdString();
+  EsperarVentanaDibujada(Captura());
+  EXPECT_FALSE(r.errores.contains(kClaveDemo));
+  EXPECT_FALSE(r.salida.contains(kClaveDemo));
+}
+
+TEST_F(ProgramaMenu, LeeLaClaveDeLaEntradaEstandar) {
+  const TResultado r = Ejecutar(Sesion() << "--clave-stdin", QByteArray(kClaveDemo) + "\n", false);
+  ASSERT_EQ(r.codigo, 0) << r.errores.toStdString();
+  EsperarVentanaDibujada(Captura());
+}
+
+TEST_F(ProgramaMenu, RechazaLoQueNoPuedeUsarSinAbrirNada) {
+  const struct {
+    const char* caso;
+    QStringList argumentos;
+    int codigo;
+    const char* mensaje;
+  } casos[] = {
+      {"clave en la línea", {"--usuario", "JPEREZ", "--clave", "secreta"}, 2, "no se acepta"},
+      {"módulo ausente",
+       {"--modulo", "NoExiste", "--usuario", "JPEREZ", "--empresa", "1", "--tipo", "D",
+        "--screenshot", "x.png"},
+       3,
+       "No se encontró el módulo libNoExiste.so"},
+  };
+  for (const auto& c : casos) {
+    const TResultado r = Ejecutar(c.argumentos);
+    EXPECT_EQ(r.codigo, c.codigo) << c.caso;
+    EXPECT_TRUE(QString::fromUtf8(r.errores).contains(QString::fromUtf8(c.mensaje)))
+        << c.caso << ": " << r.errores.toStdString();
+    EXPECT_FALSE(r.errores.contains("secreta")) << c.caso;
+  }
+  EXPECT_FALSE(QFile::exists(Captura()));
+}
+
+// Nobody answers boxes in a run with --screenshot: each is written to standard error and
+// closed, and the run ends with exit code 4 instead of waiting.
+TEST_F(ProgramaMenu, SinUsuarioQueResponda) {
+  const struct {
+    const char* caso;
+    const char* usuario;
+    const char* clave;
+    const char* mensaje;
+    bool captura;  // the window stays and is captured
+  } casos[] = {
+      {"clave errada", "JPEREZ", "otra-clave", "Error al iniciar sesión: ", true},
+      // The blocked user's access check closes the menu before anything is captured.
+      {"usuario bloqueado", "CRUIZ", kClaveDemo, "Zentia", false},
+  };
+  for (const auto& c : casos) {
+    QFile::remove(Captura());
+    QStringList argumentos = Sesion();
+    argumentos[1] = c.usuario;
+    const TResultado r = Ejecutar(argumentos << "--clave-stdin", QByteArray(c.clave) + "\n", false);
+    EXPECT_EQ(r.codigo, 4) << c.caso << ": " << r.errores.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.errores).contains(QString::fromUtf8(c.mensaje)))
+        << c.caso << ": " << r.errores.toStdString();
+    EXPECT_FALSE(r.errores.contains(c.clave)) << c.caso;
+    EXPECT_EQ(QFile::exists(Captura()), c.captura) << c.caso;
+  }
+}
+
+}  // namespace
