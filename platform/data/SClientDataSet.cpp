@@ -47,6 +47,13 @@ int SClientDataSet::InternalApply(const protocol::ApplyRequest& delta, QString* 
   return 1;
 }
 
+bool IsAuditColumn(const QString& name) {
+  const QString n = name.trimmed();
+  return n.compare(QLatin1String("ACT_USUA"), Qt::CaseInsensitive) == 0 ||
+         n.compare(QLatin1String("ACT_HORA"), Qt::CaseInsensitive) == 0 ||
+         n.compare(QLatin1String("ACT_ESTA"), Qt::CaseInsensitive) == 0;
+}
+
 void SClientDataSet::InternalBeforePost() {
   if (!auditFields_) return;
   const bool inserting = State() == dsInsert;

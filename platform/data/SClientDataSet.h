@@ -18,6 +18,10 @@
 
 namespace data {
 
+// Whether `name` is one of the audit columns every maintained table carries (ACT_USUA,
+// ACT_HORA, ACT_ESTA), letter case and surrounding blanks ignored.
+bool IsAuditColumn(const QString& name);
+
 class SClientDataSet : public TClientDataSet {
   Q_OBJECT
 

@@ -53,12 +53,6 @@ QJsonValue JsonOf(const QVariant& v) {
   }
 }
 
-bool IsAuditColumn(const QString& name) {
-  return name.compare(QLatin1String("ACT_USUA"), Qt::CaseInsensitive) == 0 ||
-         name.compare(QLatin1String("ACT_HORA"), Qt::CaseInsensitive) == 0 ||
-         name.compare(QLatin1String("ACT_ESTA"), Qt::CaseInsensitive) == 0;
-}
-
 // The logged fields' values: as read (`old`) or as they are now.
 Values Image(const QList<data::TField*>& fields, bool old) {
   Values values;
@@ -71,7 +65,7 @@ QList<data::TField*> LoggedFields(const data::TDataSet& dataset) {
   QList<data::TField*> fields;
   for (int i = 0; i < dataset.FieldCount(); ++i) {
     data::TField* f = dataset.Fields(i);
-    if (f->FieldKind() == data::fkData && !IsAuditColumn(f->FieldName())) fields.append(f);
+    if (f->FieldKind() == data::fkData && !data::IsAuditColumn(f->FieldName())) fields.append(f);
   }
   return fields;
 }

@@ -32,12 +32,6 @@ void SetStatementOf(data::TDataSet* dataset, const QString& text) {
     query->SetSQLText(text);
 }
 
-bool IsAuditColumn(const QString& name) {
-  static const QStringList kAudit = {QStringLiteral("ACT_USUA"), QStringLiteral("ACT_HORA"),
-                                     QStringLiteral("ACT_ESTA")};
-  return kAudit.contains(name, Qt::CaseInsensitive);
-}
-
 }  // namespace
 
 TZSDBQbe::TZSDBQbe(QWidget* parent) : QToolButton(parent) {
@@ -92,7 +86,7 @@ QList<QbeField> TZSDBQbe::Campos() const {
     if (field->FieldKind() != data::fkData || !field->Visible() || data::IsBinaryType(type) ||
         type == data::ftTime || type == data::ftUnknown)
       continue;
-    if (!auditor_ && IsAuditColumn(field->FieldName())) continue;
+    if (!auditor_ && data::IsAuditColumn(field->FieldName())) continue;
     fields.append({field->FieldName(), field->DisplayLabel(), type});
   }
   return fields;

@@ -280,7 +280,8 @@ void TfrmFormaMaestro::AplicarFormatoFechaServidor(const QString& formato) {
   rtl::TDateTime fechaHost;
   if (!rtl::TryStrToDateTime(s.gStFechaHost, fechaHost)) fechaHost = rtl::TDateTime(0);
   if (!formato.isEmpty()) rtl::FormatSettings().ShortDateFormat = formato;
-  dbQbe1_->SetFormatoFecha(formato);
+  // DBQbe1 and every other QBE button of the window, of the application's data modules and
+  // of their components.
   QList<kit::TZSDBQbe*> botones;
   for (QObject* o : kit::TApplication::Instance().children()) {
     if (auto* q = qobject_cast<kit::TZSDBQbe*>(o)) botones.append(q);

@@ -18,16 +18,6 @@
 
 namespace framework {
 
-namespace {
-
-bool EsCampoAuditoria(const QString& name) {
-  const QString n = name.trimmed().toUpper();
-  return n == QLatin1String("ACT_USUA") || n == QLatin1String("ACT_HORA") ||
-         n == QLatin1String("ACT_ESTA");
-}
-
-}  // namespace
-
 void TfrmFormaMaestro::AfterOpenMaestro(data::TDataSet& dataset) {
   dtsFrm_->SetAutoEdit(true);
   const int registros = dataset.RecordCount();
@@ -70,7 +60,7 @@ void TfrmFormaMaestro::ColumnasAuditoria() {
     // The audit columns are shown in the audit panel; only auditors see them in the grid.
     columnas.RebuildColumns();
     for (int i = columnas.Count() - 1; i >= 0; --i)
-      if (EsCampoAuditoria(columnas[i]->FieldName())) columnas.Delete(i);
+      if (data::IsAuditColumn(columnas[i]->FieldName())) columnas.Delete(i);
   }
   if (!derechos_.auditor) return;
   for (const char* name : {"act_usua", "act_hora", "act_esta"})
@@ -89,7 +79,7 @@ void TfrmFormaMaestro::ConstruirFormaVista() {
   auto* filas = new QFormLayout(forma);
   for (const QString& nombre : campos) {
     data::TField* field = ds->FieldByName(nombre);
-    if (!field->Visible() || EsCampoAuditoria(nombre)) continue;
+    if (!field->Visible() || data::IsAuditColumn(nombre)) continue;
     auto* edit = new kit::TDBEdit(forma);
     edit->setObjectName(QStringLiteral("DBE") + nombre);
     edit->SetDataSource(dtsFrm_);
