@@ -34,7 +34,8 @@ bool THostWindow::Embeber(ZOpWindowHandle handle) {
   if (!ventana->windowTitle().isEmpty()) setWindowTitle(ventana->windowTitle());
   connect(ventana, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
   // The host knows no class of the module: the request is connected by its name.
-  connect(ventana, SIGNAL(TerminacionSolicitada()), this, SLOT(close()));
+  // Queued: closing unloads the module, which frees the window that is still emitting.
+  connect(ventana, SIGNAL(TerminacionSolicitada()), this, SLOT(close()), Qt::QueuedConnection);
   resize(qMax(800, tamano.width() + 2), qMax(600, tamano.height() + 18));
   return true;
 }

@@ -51,6 +51,12 @@ int EjecutarMenu(const QStringList& argumentos) {
   THostOptions opciones = *lectura.opciones;
   QString clave = LeerClave(opciones.claveStdin);
   if (FaltanDatosIngreso(opciones, clave)) {
+    // An unattended run has nobody to answer the login dialog.
+    if (!opciones.captura.isEmpty()) {
+      Avisar(opciones, QStringLiteral("Faltan el usuario, la clave, la empresa o el tipo de "
+                                      "usuario para ingresar."));
+      return kSalidaArgumentos;
+    }
     TLoginDialog ingreso(opciones);
     if (ingreso.exec() != QDialog::Accepted) return kSalidaCancelada;
     opciones = ingreso.Opciones(opciones);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLayout>
 #include <QPointer>
@@ -40,6 +41,8 @@ TEST(VentanaMenu, EmbebeLaVentanaPorSuHandleYSeCierraCuandoElModuloLoPide) {
   menu.show();
   ASSERT_TRUE(menu.isVisible());
   emit ventana->TerminacionSolicitada();
+  // The menu closes once the emission is over, not from inside it.
+  QCoreApplication::processEvents();
   EXPECT_FALSE(menu.isVisible());
 }
 

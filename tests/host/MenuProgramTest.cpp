@@ -125,4 +125,14 @@ TEST_F(ProgramaMenu, SinUsuarioQueResponda) {
   }
 }
 
+// Without a password an unattended run cannot ask for one: it says what is missing and ends
+// instead of waiting on the login dialog.
+TEST_F(ProgramaMenu, SinClaveNoEsperaElDialogoDeIngreso) {
+  QFile::remove(Captura());
+  const TResultado r = Ejecutar(Sesion(), {}, false);
+  EXPECT_EQ(r.codigo, 2) << r.errores.toStdString();
+  EXPECT_TRUE(r.errores.contains("Faltan el usuario, la clave")) << r.errores.toStdString();
+  EXPECT_FALSE(QFile::exists(Captura()));
+}
+
 }  // namespace
