@@ -2,13 +2,9 @@
 
 #include <QProcess>
 
+#include "platform/win/Utf16.h"
+
 namespace host {
-
-namespace {
-
-QString Texto(const char16_t* texto) { return texto ? QString::fromUtf16(texto) : QString(); }
-
-}  // namespace
 
 QStringList ArgumentosVinculado(const THostOptions& opciones, const QString& modulo,
                                 const QString& condicion) {
@@ -65,11 +61,11 @@ int TProgramasVinculados::Lanzar(void* context, const char16_t* programa, const 
   if (!vinculados || count < 0) return 0;
   QStringList nombres, textos;
   for (int i = 0; i < count; ++i) {
-    nombres << Texto(llaves[i]);
-    textos << Texto(valores[i]);
+    nombres << win::FromUtf16(llaves[i]);
+    textos << win::FromUtf16(valores[i]);
   }
   try {
-    return vinculados->Abrir(Texto(programa), nombres, textos) ? 1 : 0;
+    return vinculados->Abrir(win::FromUtf16(programa), nombres, textos) ? 1 : 0;
   } catch (...) {
     return 0;
   }

@@ -6,6 +6,7 @@
 
 #include "platform/win/HostString.h"
 #include "platform/win/Library.h"
+#include "platform/win/Utf16.h"
 #include "siblings/ZOpParams/ZOpParams.h"
 
 namespace host {
@@ -17,10 +18,6 @@ F Funcion(void* biblioteca, const char* nombre, QString& faltantes) {
   auto* direccion = win::GetProcAddress(biblioteca, nombre);
   if (!direccion) faltantes += (faltantes.isEmpty() ? "" : ", ") + QString::fromLatin1(nombre);
   return reinterpret_cast<F>(direccion);
-}
-
-const char16_t* Utf16(const QString& texto) {
-  return reinterpret_cast<const char16_t*>(texto.utf16());
 }
 
 }  // namespace
@@ -62,7 +59,7 @@ bool TModuloCargado::Abrir(const QString& nombre, const QString& carpetaModulos,
 ZOpWindowHandle TModuloCargado::Cargar(const QStringList& argumentos) {
   if (!cargar_ || argumentos.size() != 8) return 0;
   std::vector<const char16_t*> textos;
-  for (const QString& texto : argumentos) textos.push_back(Utf16(texto));
+  for (const QString& texto : argumentos) textos.push_back(win::Utf16(texto));
   cargado_ = true;
   return cargar_(0, textos[0], textos[1], textos[2], textos[3], textos[4], textos[5], textos[6],
                  textos[7]);
@@ -91,7 +88,7 @@ bool EscribirTraspaso() {
   QRandomGenerator::system()->fillRange(azar);
   QString valor;
   for (quint32 parte : azar) valor += QString::number(parte, 16).rightJustified(8, u'0');
-  escribir(Utf16(valor));
+  escribir(win::Utf16(valor));
   return true;
 }
 

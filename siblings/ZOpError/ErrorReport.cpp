@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <mutex>
 
+#include "platform/win/Utf16.h"
 #include "platform/win/ZentiaPath.h"
 
 namespace zoperror {
@@ -16,8 +17,7 @@ namespace {
 template <typename Field>
 QString FieldText(const ZOpErrorInfo* info, std::size_t offset, Field field) {
   if (offset + sizeof(const char16_t*) > info->size) return {};
-  const char16_t* text = info->*field;
-  return text ? QString::fromUtf16(text) : QString();
+  return win::FromUtf16(info->*field);
 }
 
 QString KindName(QChar kind) {

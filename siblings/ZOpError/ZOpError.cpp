@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/rtl/DateTime.h"
+#include "platform/win/Utf16.h"
 #include "siblings/ZOpError/DefaultDisplay.h"
 #include "siblings/ZOpError/ErrorReport.h"
 
@@ -49,11 +50,10 @@ void PGnMostrarError(void* windowHandle, const char16_t* title, char16_t kind, i
     const QString text = zoperror::ShownText(letter, record.message);
     const Presenter presenter = CurrentPresenter();
     if (presenter.callback) {
-      presenter.callback(presenter.context, windowHandle, title,
-                         reinterpret_cast<const char16_t*>(text.utf16()), kind, error);
+      presenter.callback(presenter.context, windowHandle, title, win::Utf16(text), kind, error);
       return;
     }
-    const QString caption = title ? QString::fromUtf16(title) : QString();
+    const QString caption = win::FromUtf16(title);
     zoperror::ShowDefault(windowHandle, caption, text);
   } catch (...) {
     // Nothing may cross back into the caller.

@@ -13,6 +13,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/win/Library.h"
+#include "platform/win/Utf16.h"
 #include "siblings/ZOpError/ZOpError.h"
 #include "src/module/SessionState.h"
 
@@ -28,18 +29,13 @@ using SetClockFn = decltype(&::ZOpErrorSetClock);
 // handle this module handed to the library is turned back into a widget.
 QPointer<QWidget> ventanaEnCurso;
 
-const char16_t* Utf16(const QString& text) {
-  return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
-QString DeUtf16(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }
-
 void Presentar(void*, void* windowHandle, const char16_t* title, const char16_t* text, char16_t,
                const ZOpErrorInfo*) {
   QWidget* owner = ventanaEnCurso && static_cast<void*>(ventanaEnCurso.data()) == windowHandle
                        ? ventanaEnCurso.data()
                        : nullptr;
-  kit::MessageBox(owner, DeUtf16(text), DeUtf16(title), kit::MB_OK | kit::MB_ICONERROR);
+  kit::MessageBox(owner, win::FromUtf16(text), win::FromUtf16(title),
+                  kit::MB_OK | kit::MB_ICONERROR);
 }
 
 double Reloj(void*) { return rtl::Now().Days(); }
@@ -105,14 +101,14 @@ void TErrorLibrary::MostrarError(QWidget* ventana, const QString& titulo,
   const module::TSesion& sesion = module::Sesion();
   ZOpErrorInfo info{};
   info.size = sizeof(ZOpErrorInfo);
-  info.className = Utf16(nombreClase);
-  info.message = Utf16(mensaje);
-  info.userCode = Utf16(sesion.gStCodUsua);
-  info.programCode = Utf16(sesion.gStCodProg);
+  info.className = win::Utf16(nombreClase);
+  info.message = win::Utf16(mensaje);
+  info.userCode = win::Utf16(sesion.gStCodUsua);
+  info.programCode = win::Utf16(sesion.gStCodProg);
 
   const QPointer<QWidget> anterior = ventanaEnCurso;
   ventanaEnCurso = ventana;
-  reinterpret_cast<MostrarErrorFn>(mostrar_)(static_cast<void*>(ventana), Utf16(titulo),
+  reinterpret_cast<MostrarErrorFn>(mostrar_)(static_cast<void*>(ventana), win::Utf16(titulo),
                                              clase.unicode(), 0, &info);
   ventanaEnCurso = anterior;
 }

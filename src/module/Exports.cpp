@@ -4,6 +4,7 @@
 
 #include "platform/win/Bstr.h"
 #include "platform/win/HostString.h"
+#include "platform/win/Utf16.h"
 #include "src/module/HostProgramLauncher.h"
 #include "src/module/ModuleObjects.h"
 #include "src/module/ServerIdentity.h"
@@ -21,8 +22,6 @@ void AsignarCopia(char16_t** variable, const char16_t* texto) {
 void AsignarDireccion(const char16_t** variable, const char16_t* texto) {
   if (variable) *variable = texto;
 }
-
-QString Texto(const char16_t* texto) { return texto ? QString::fromUtf16(texto) : QString(); }
 
 // Both load calls: the session from the arguments, then the module's objects.
 ZOpWindowHandle Cargar(const module::TArgumentosCarga& argumentos) noexcept {
@@ -64,8 +63,9 @@ ZENTIA_EXPORT ZOpWindowHandle ZOpLoadDllW(std::int32_t, const char16_t* protocol
                                           const char16_t* usuario, const char16_t* password,
                                           const char16_t* empresaTipo, const char16_t* filtro,
                                           const char16_t* versionFecha) {
-  return Cargar({Texto(protocolo), Texto(contexto), Texto(servidor), Texto(usuario),
-                 Texto(password), Texto(empresaTipo), Texto(filtro), Texto(versionFecha)});
+  return Cargar({win::FromUtf16(protocolo), win::FromUtf16(contexto), win::FromUtf16(servidor),
+                 win::FromUtf16(usuario), win::FromUtf16(password), win::FromUtf16(empresaTipo),
+                 win::FromUtf16(filtro), win::FromUtf16(versionFecha)});
 }
 
 ZENTIA_EXPORT void ZOpUnLoadDll() {

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win/Utf16.h"
+
 namespace module {
 
 bool THostProgramLauncher::Abrir(const kit::TProgramaVinculado& programa) {
@@ -12,11 +14,10 @@ bool THostProgramLauncher::Abrir(const kit::TProgramaVinculado& programa) {
   while (valores.size() < count) valores << QString();
   std::vector<const char16_t*> llaves, textos;
   for (int i = 0; i < count; ++i) {
-    llaves.push_back(reinterpret_cast<const char16_t*>(programa.llaves[i].utf16()));
-    textos.push_back(reinterpret_cast<const char16_t*>(valores[i].utf16()));
+    llaves.push_back(win::Utf16(programa.llaves[i]));
+    textos.push_back(win::Utf16(valores[i]));
   }
-  return callback_(context_, reinterpret_cast<const char16_t*>(programa.programa.utf16()),
-                   reinterpret_cast<const char16_t*>(programa.etiqueta.utf16()), count,
+  return callback_(context_, win::Utf16(programa.programa), win::Utf16(programa.etiqueta), count,
                    llaves.data(), textos.data()) != 0;
 }
 
