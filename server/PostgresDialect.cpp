@@ -520,25 +520,27 @@ QStringList PostgresDialect::CreateTable(const TableDef& table) const {
   }
   QStringList statements = {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
                                 .arg(Quote(table.name), parts.join(QStringLiteral(", ")))};
-  if (CompanyTable(table)) {
-    const QString name = Quote(table.name);
-    const QString mine = QStringLiteral(
-        "cod_empr = ANY (CAST(string_to_array(NULLIF(current_setting('zentia.empresas', true), "
-        "''), "
-        "',') AS smallint[]))");
-    statements
-        << QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(name)
-        << QStringLiteral("ALTER TABLE %1 FORCE ROW LEVEL SECURITY").arg(name)
-        << QStringLiteral("DROP POLICY IF EXISTS empresas ON %1").arg(name)
-        << QStringLiteral("CREATE POLICY empresas ON %1 USING (%2) WITH CHECK (%2)").arg(name, mine)
-        // The owner (migrations, demo data) works on every company.
-        << QStringLiteral("DROP POLICY IF EXISTS propietario ON %1").arg(name)
-        << QStringLiteral(
-               "CREATE POLICY propietario ON %1 TO CURRENT_USER USING (true) "
-               "WITH CHECK (true)")
-               .arg(name);
-  }
+  if (CompanyTable(table)) statements << CompanyPolicies(table.name);
   return statements;
+}
+
+QStringList PostgresDialect::CompanyPolicies(const QString& table) const {
+  const QString name = Quote(table);
+  const QString mine = QStringLiteral(
+      "cod_empr = ANY (CAST(string_to_array(NULLIF(current_setting('zentia.empresas', true), "
+      "''), "
+      "',') AS smallint[]))");
+  return QStringList() << QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(name)
+                       << QStringLiteral("ALTER TABLE %1 FORCE ROW LEVEL SECURITY").arg(name)
+                       << QStringLiteral("DROP POLICY IF EXISTS empresas ON %1").arg(name)
+                       << QStringLiteral("CREATE POLICY empresas ON %1 USING (%2) WITH CHECK (%2)")
+                              .arg(name, mine)
+                       // The owner (migrations, demo data) works on every company.
+                       << QStringLiteral("DROP POLICY IF EXISTS propietario ON %1").arg(name)
+                       << QStringLiteral(
+                              "CREATE POLICY propietario ON %1 TO CURRENT_USER USING (true) "
+                              "WITH CHECK (true)")
+                              .arg(name);
 }
 
 bool PostgresDialect::CompanyTable(const TableDef& table) {
@@ -559,11 +561,16 @@ void PostgresDialect::ScopeCompanies(QSqlDatabase& db, const QList<int>& compani
   }
 }
 
-QString PostgresDialect::AddColumn(const QString& table, const ColumnDef& column) const {
+QStringList PostgresDialect::AddColumn(const QString& table, const ColumnDef& column) const {
   QString statement = QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2 %3")
                           .arg(Quote(table), Quote(column.name), TypeName(column));
   if (column.notNull) statement += QStringLiteral(" NOT NULL");
-  return statement;
+  QStringList statements{statement};
+  TableDef scoped;
+  scoped.name = table;
+  scoped.columns = {column};
+  if (CompanyTable(scoped)) statements << CompanyPolicies(table);
+  return statements;
 }
 
 QString PostgresDialect::GuardRefusal(const QString& statement) {

@@ -25,7 +25,9 @@ class PostgresDialect : public SqlDialect {
   QString Quote(const QString& name) const override;
   QStringList ServerObjects() const override;
   QString PasswordHashColumn() const override;
-  QString AddColumn(const QString& table, const ColumnDef& column) const override;
+  // Adding the company column to a table scopes it to the session's companies, as creating
+  // the table with it does.
+  QStringList AddColumn(const QString& table, const ColumnDef& column) const override;
   // Prepares `text`, refused first when the client guard is on for `db` and the statement
   // is not plain reading or writing of rows.
   std::unique_ptr<SqlStatement> Prepare(QSqlDatabase& db, const QString& text) const override;
@@ -57,6 +59,9 @@ class PostgresDialect : public SqlDialect {
   QStringList GrantRows(const QString& role) const override;
 
  private:
+  // The row policies that keep each company's rows of `table` apart.
+  QStringList CompanyPolicies(const QString& table) const;
+
   QString host_;
   int port_ = -1;
   QString user_;

@@ -27,6 +27,16 @@ int RecordedVersion(Executor& executor) {
   return rows.rows[0][0].toInt();
 }
 
+// Whether `table` already has `column`: a database made while a column still belonged to
+// the table's first definition has it before the migration that adds it.
+bool HasColumn(Executor& executor, const QString& table, const QString& column) {
+  const protocol::RowSet none = executor.Select(
+      QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(executor.Dialect().Quote(table)));
+  for (const protocol::Column& c : none.columns)
+    if (c.name.compare(column, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 int SchemaVersion(Executor& executor) {
@@ -56,7 +66,9 @@ int MigrateSchema(Executor& executor) {
           for (const QString& statement : dialect.CreateTable(step.table)) executor.Exec(statement);
           break;
         case MigrationStep::Kind::AddColumn:
-          executor.Exec(dialect.AddColumn(step.table.name, step.column));
+          if (HasColumn(executor, step.table.name, step.column.name)) break;
+          for (const QString& statement : dialect.AddColumn(step.table.name, step.column))
+            executor.Exec(statement);
           break;
         case MigrationStep::Kind::CreateIndex:
           executor.Exec(dialect.CreateIndex(step.index));

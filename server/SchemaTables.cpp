@@ -204,15 +204,13 @@ Migration Version1() {
              Char("PER_AREG", 1), Char("PER_AGEN", 1), Char("PER_BREG", 1), Char("PER_BGEN", 1)},
             {"COD_USUA", "COD_PROG"}),
       // Stores of the control kit.
-      Table("GN_NOTAS",
-            "Notas de un registro: ventana, campo y valor que lo identifican; COD_EMPR la "
-            "empresa del registro (0 si no tiene)",
+      Table("GN_NOTAS", "Notas de un registro: ventana, campo y valor que lo identifican",
             {VarChar("NOM_FORM", 60, true), VarChar("NOM_CAMP", 60, true),
              VarChar("VAL_CAMP", 255, true), Int("RMT_NOTA", true), Char("COD_USUA", 8),
-             Text("TXT_NOTA"), SmallInt("COD_EMPR", true)},
+             Text("TXT_NOTA")},
             {"NOM_FORM", "NOM_CAMP", "VAL_CAMP", "RMT_NOTA"}),
       Table("GN_ADJUN", "Archivos adjuntos de un registro, agrupados por ADJ_GUID",
-            {SmallInt("COD_EMPR", true), Char("COD_PROG", 8), Char("ADJ_GUID", 38, true),
+            {SmallInt("COD_EMPR"), Char("COD_PROG", 8), Char("ADJ_GUID", 38, true),
              Int("RMT_ADJU", true), VarChar("NOM_ARCH", 255), VarChar("TIP_ARCH", 60),
              Int("TAM_ARCH"), Blob("DAT_ARCH")},
             {"ADJ_GUID", "RMT_ADJU"}),
@@ -221,12 +219,10 @@ Migration Version1() {
             {Char("COD_IDIO", 3, true), Char("COD_PROG", 8, true), VarChar("NOM_COMP", 120, true),
              VarChar("PRO_COMP", 40, true), VarChar("TXT_IDIO", 255)},
             {"COD_IDIO", "COD_PROG", "NOM_COMP", "PRO_COMP"}),
-      Table("GN_LOGDS",
-            "Cambios registrados de los datasets: operación, llave y valores; COD_EMPR la "
-            "empresa del registro (0 si no tiene)",
+      Table("GN_LOGDS", "Cambios registrados de los datasets: operación, llave y valores",
             {Serial("RMT_LOGD"), Char("COD_USUA", 8), Char("COD_PROG", 8), VarChar("NOM_DATA", 60),
              VarChar("NOM_TABL", 30), Char("TIP_OPER", 1), VarChar("LLA_REGI", 255),
-             Text("VAL_ANTE"), Text("VAL_NUEV"), Date("FEC_OPER"), SmallInt("COD_EMPR", true)},
+             Text("VAL_ANTE"), Text("VAL_NUEV"), Date("FEC_OPER")},
             {"RMT_LOGD"}),
   };
   return m;
@@ -272,10 +268,27 @@ Migration Version3() {
   return m;
 }
 
+// Version 4: the company of each note and each recorded change (0 when the record has none),
+// so that every company keeps its own; on PostgreSQL the tables come under the company row
+// policies with the column.
+Migration Version4() {
+  Migration m;
+  m.version = 4;
+  m.description = QStringLiteral("Empresa de las notas y de los cambios registrados");
+  for (const char* table : {"GN_NOTAS", "GN_LOGDS"}) {
+    MigrationStep step;
+    step.kind = MigrationStep::Kind::AddColumn;
+    step.table.name = QString::fromLatin1(table);
+    step.column = SmallInt("COD_EMPR");
+    m.steps.append(step);
+  }
+  return m;
+}
+
 }  // namespace
 
 const QList<Migration>& Migrations() {
-  static const QList<Migration> migrations = {Version1(), Version2(), Version3()};
+  static const QList<Migration> migrations = {Version1(), Version2(), Version3(), Version4()};
   return migrations;
 }
 

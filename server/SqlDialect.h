@@ -35,7 +35,8 @@ class SqlDialect {
   // Statements that create `table` with its key, `index`, or add `column` to `table`.
   virtual QStringList CreateTable(const TableDef& table) const = 0;
   virtual QString CreateIndex(const IndexDef& index) const;
-  virtual QString AddColumn(const QString& table, const ColumnDef& column) const = 0;
+  // The statements that add `column` to an existing table.
+  virtual QStringList AddColumn(const QString& table, const ColumnDef& column) const = 0;
 
   // A table or column name quoted for the engine.
   virtual QString Quote(const QString& name) const;

@@ -443,9 +443,9 @@ QStringList SqliteDialect::CreateTable(const TableDef& table) const {
               .arg(Quote(table.name), comment, parts.join(QStringLiteral(",\n  ")))};
 }
 
-QString SqliteDialect::AddColumn(const QString& table, const ColumnDef& column) const {
-  return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-      .arg(Quote(table), Quote(column.name), TypeName(column));
+QStringList SqliteDialect::AddColumn(const QString& table, const ColumnDef& column) const {
+  return {QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+              .arg(Quote(table), Quote(column.name), TypeName(column))};
 }
 
 QVariant SqliteDialect::BindValue(const QVariant& value, FieldType type) const {

@@ -16,7 +16,7 @@ class SqliteDialect : public SqlDialect {
   QString ServerName() const override;
   QSqlDatabase Open(const QString& connectionName) const override;
   QStringList CreateTable(const TableDef& table) const override;
-  QString AddColumn(const QString& table, const ColumnDef& column) const override;
+  QStringList AddColumn(const QString& table, const ColumnDef& column) const override;
   // Statements of SQLite's own interface on the connection's handle: no copy of every
   // row into QtSql's cache on the way.
   std::unique_ptr<SqlStatement> Prepare(QSqlDatabase& db, const QString& text) const override;

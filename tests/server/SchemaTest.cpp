@@ -27,6 +27,38 @@ TEST_F(ServerTest, MigrationsAreIdempotent) {
   EXPECT_EQ(Count("FROM NM_DESDO"), deductions);
 }
 
+// A database from before the company column of the notes (GN_NOTAS without it) gets it, and
+// on PostgreSQL the company row policies with it; one that already had it from the tables'
+// first definition (GN_LOGDS) is left as it is, and the migration goes through on both.
+TEST_F(ServerTest, AnOlderDatabaseGetsTheCompanyColumnOfItsNotesOnce) {
+  server_.reset();
+  QSqlQuery q(Check());
+  const QStringList older =
+      OnPostgres()
+          ? QStringList{"ALTER TABLE gn_notas NO FORCE ROW LEVEL SECURITY",
+                        "ALTER TABLE gn_notas DISABLE ROW LEVEL SECURITY",
+                        "DROP POLICY empresas ON gn_notas", "DROP POLICY propietario ON gn_notas",
+                        "ALTER TABLE gn_notas DROP COLUMN cod_empr"}
+          : QStringList{"ALTER TABLE GN_NOTAS DROP COLUMN COD_EMPR"};
+  for (const QString& sql : older + QStringList{"DELETE FROM SCHEMA_VERSION WHERE VERSION = 4"})
+    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+
+  server::AppServer again(Options());
+  EXPECT_EQ(Scalar("SELECT MAX(VERSION) FROM SCHEMA_VERSION").toInt(),
+            server::LatestSchemaVersion());
+  for (const char* table : {"GN_NOTAS", "GN_LOGDS"}) {
+    const QString name = QString::fromLatin1(table);
+    const QSqlRecord columns = Check().record(OnPostgres() ? name.toLower() : name);
+    EXPECT_GE(columns.indexOf(ByEngine("COD_EMPR", "cod_empr")), 0) << table;
+  }
+  if (OnPostgres()) {
+    EXPECT_EQ(Count("FROM pg_policies WHERE tablename = 'gn_notas'"), 2);
+    EXPECT_TRUE(Scalar("SELECT relrowsecurity AND relforcerowsecurity FROM pg_class "
+                       "WHERE relname = 'gn_notas'")
+                    .toBool());
+  }
+}
+
 // Applies check names against the catalogue: it must be what the database holds.
 TEST_F(ServerTest, CatalogueMatchesTheDatabase) {
   for (const server::TableDef& table : server::Catalog::Current().Tables()) {
