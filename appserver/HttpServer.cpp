@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -117,6 +118,11 @@ class HttpServerImpl {
                     const char* uploadData, size_t* uploadSize, Upload* upload);
   // Answers the complete request body of `upload` into its response.
   void Handle(Upload& upload);
+  // Takes a turn at answering on the connection's own thread: granted while another
+  // libmicrohttpd thread stays free to accept and serve new connections. Released with
+  // EndInline.
+  bool BeginInline();
+  void EndInline() { inlineBusy_.fetch_sub(1); }
   static MHD_Result Reply(MHD_Connection* connection, unsigned status, const QByteArray& body,
                           const char* type);
   void Log(const QString& line) const {
@@ -130,8 +136,12 @@ class HttpServerImpl {
   // share that thread the answering is handed to this pool with the connection suspended:
   // however the connections fall on those threads, as many requests are answered at once as
   // there are workers. A connection alone on its thread is answered there, which spares the
-  // two thread hand-offs of a round trip.
+  // two thread hand-offs of a round trip, as long as another of those threads stays free:
+  // a thread answering a long statement accepts nobody, so with a single thread, or with
+  // all the others answering, the request goes to the pool as well.
   Workers workers_;
+  int ioThreads_ = 1;
+  std::atomic<int> inlineBusy_{0};
   MHD_Daemon* daemon_ = nullptr;
   quint16 port_ = 0;
   std::mutex mutex_;
@@ -163,6 +173,7 @@ void HttpServerImpl::Start() {
   const int threads =
       options_.threads > 0 ? options_.threads : qMax(1, QThread::idealThreadCount());
   const int ioThreads = qBound(1, threads / 4, 4);
+  ioThreads_ = ioThreads;
 
   std::vector<MHD_OptionItem> items{
       {MHD_OPTION_SOCK_ADDR, 0, &storage},
@@ -278,8 +289,13 @@ MHD_Result HttpServerImpl::Answer(MHD_Connection* connection, const char* url, c
   }
   if (!upload->dispatched) {
     upload->dispatched = true;
-    if (tConnectionsOnThread <= 1) {
-      Handle(*upload);  // nobody else waits on this thread
+    if (tConnectionsOnThread <= 1 && BeginInline()) {
+      // Nobody else waits on this thread, and another one accepts.
+      struct Turn {
+        HttpServerImpl* server;
+        ~Turn() { server->EndInline(); }
+      } turn{this};
+      Handle(*upload);
     } else {
       // A worker answers it and resumes the connection, which calls this handler once more
       // to send the answer.
@@ -292,6 +308,14 @@ MHD_Result HttpServerImpl::Answer(MHD_Connection* connection, const char* url, c
     }
   }
   return Reply(connection, MHD_HTTP_OK, upload->response, kCborType);
+}
+
+bool HttpServerImpl::BeginInline() {
+  int busy = inlineBusy_.load();
+  while (busy + 1 < ioThreads_) {
+    if (inlineBusy_.compare_exchange_weak(busy, busy + 1)) return true;
+  }
+  return false;
 }
 
 void HttpServerImpl::Handle(Upload& upload) {

@@ -218,10 +218,15 @@ TEST_F(Network, TwoClientsEditingOneRowTheSecondIsRefusedAndTheFirstStands) {
 }
 
 // The server runs with four workers and one libmicrohttpd thread, so both connections share
-// that thread: a long statement of one client must not hold up the other's short call.
-TEST_F(Network, ALongRequestDoesNotHoldUpAnotherClient) {
+// that thread: a long statement of one client must not hold up the other's short call, nor
+// a client that only connects (and logs in) once the long statement runs.
+class LongRequest : public Network, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LongRequest, DoesNotHoldUpAnotherClient) {
+  const bool connectsLater = GetParam();
   auto slow = Connect(server_.Computer());
-  auto quick = Connect(server_.Computer());
+  std::unique_ptr<SDCOMConnection> quick;
+  if (!connectsLater) quick = Connect(server_.Computer());
   std::atomic<bool> slowDone{false};
   std::thread longRequest([&] {
     SClientDataSet ds;
@@ -236,11 +241,17 @@ TEST_F(Network, ALongRequestDoesNotHoldUpAnotherClient) {
     slowDone = true;
   });
   QThread::msleep(300);  // the long statement is on its way
+  if (connectsLater) quick = Connect(server_.Computer());
   QVariantList none;
   EXPECT_NO_THROW(quick->Call("BuscarFechaServidor", none));
   EXPECT_FALSE(slowDone) << "the short call waited for the long one";
   longRequest.join();
 }
+
+INSTANTIATE_TEST_SUITE_P(Clients, LongRequest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return std::string(info.param ? "ConnectingLater" : "AlreadyConnected");
+                         });
 
 // One client of the load test: its own connection and dataset of the rows it inserted, and
 // what it expects the database to hold afterwards.
