@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "platform/kit/DialogParts.h"
 #include "platform/kit/HandlerGuard.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/rtl/Exceptions.h"
@@ -39,29 +40,21 @@ TDlgDigiflags::TDlgDigiflags(QWidget* owner, const QStringList& banderas,
   heading->setObjectName(QStringLiteral("LblBanderas"));
   layout->addWidget(heading);
 
-  grid_ = new QTableWidget(0, kColumns, this);
-  grid_->setObjectName(QStringLiteral("GrdBanderas"));
-  grid_->setHorizontalHeaderLabels({QStringLiteral("Bandera"), QStringLiteral("Descripción"),
-                                    QStringLiteral("Estado"), QStringLiteral("Marcas"),
-                                    QStringLiteral("Última Marca"), QStringLiteral("Usuario")});
-  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_ = NewListTable(
+      this, QStringLiteral("GrdBanderas"),
+      {QStringLiteral("Bandera"), QStringLiteral("Descripción"), QStringLiteral("Estado"),
+       QStringLiteral("Marcas"), QStringLiteral("Última Marca"), QStringLiteral("Usuario")});
   grid_->verticalHeader()->hide();
+  grid_->horizontalHeader()->setStretchLastSection(false);
   grid_->horizontalHeader()->setSectionResizeMode(kDescripcion, QHeaderView::Stretch);
   layout->addWidget(grid_);
 
+  // Enter presses none of them: marking writes to the server without a question.
   auto* buttons = new QHBoxLayout;
-  btnMarcar_ = new QPushButton(QStringLiteral("&Marcar"), this);
-  btnMarcar_->setObjectName(QStringLiteral("BtnMarcar"));
-  btnDesmarcar_ = new QPushButton(QStringLiteral("&Desmarcar"), this);
-  btnDesmarcar_->setObjectName(QStringLiteral("BtnDesmarcar"));
-  auto* close = new QPushButton(QStringLiteral("&Cerrar"), this);
-  close->setObjectName(QStringLiteral("BtnCerrar"));
-  buttons->addWidget(btnMarcar_);
-  buttons->addWidget(btnDesmarcar_);
+  btnMarcar_ = AddButton(*buttons, this, "BtnMarcar", "&Marcar");
+  btnDesmarcar_ = AddButton(*buttons, this, "BtnDesmarcar", "&Desmarcar");
   buttons->addStretch();
-  buttons->addWidget(close);
+  auto* close = AddButton(*buttons, this, "BtnCerrar", "&Cerrar");
   layout->addLayout(buttons);
   resize(640, 320);
 

@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTest>
 #include <QWidget>
 #include <memory>
 #include <ostream>
@@ -266,6 +267,26 @@ TEST_F(ProcessFlagsTest, TheDialogShowsMarksAndClearsOrSetsThemAsTheUserAsks) {
                 .toInt(),
             0);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM GN_DLOGF").toInt(), 4) << "the other rows stay";
+}
+
+// Enter in the list marks nothing: marking writes to the server without a question, so no
+// button of the dialog is pressed by Enter.
+TEST_F(ProcessFlagsTest, EnterInTheListMarksNothing) {
+  Flags();
+  testsupport::ScopedDialogs dialogs;
+  kit::TDlgDigiflags dialog(nullptr, {"CUOTAS_MAXIMAS", "VALIDA_CONTRATO"}, connection_.get(),
+                            kContext);
+  const int before = Scalar("SELECT COUNT(*) FROM GN_DLOGF").toInt();
+  dialogs->Drive([&](QDialog& d) {
+    EXPECT_TRUE(dialog.Seleccionar("VALIDA_CONTRATO"));
+    auto* grid = d.findChild<QTableWidget*>("GrdBanderas");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(grid, Qt::Key_Enter);
+    return int(kit::mrCancel);
+  });
+  kit::ShowModal(dialog);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM GN_DLOGF").toInt(), before);
 }
 
 TEST_F(ProcessFlagsTest, ADialogOpenedBeforeItsContextReadsWhenShownAndAnAuditorOnlyLooks) {
