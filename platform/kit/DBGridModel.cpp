@@ -1,5 +1,6 @@
 #include "platform/kit/DBGridModel.h"
 
+#include "platform/kit/FieldDataLink.h"
 #include "platform/kit/HandlerGuard.h"
 
 namespace kit {
@@ -53,9 +54,7 @@ data::TField* TDBGridModel::FieldAt(int column) const {
 
 bool TDBGridModel::Editable(int column) const {
   const TColumn* c = ColumnAt(column);
-  const data::TField* f = c ? c->Field() : nullptr;
-  return f && !readOnly_ && !c->ReadOnly() && !f->ReadOnly() && f->FieldKind() == data::fkData &&
-         f->DataSet()->CanModify();
+  return c && !readOnly_ && !c->ReadOnly() && FieldWritable(c->Field());
 }
 
 void TDBGridModel::SetReadOnly(bool readOnly) {

@@ -37,11 +37,12 @@ bool TFieldDataLink::Editing() const {
   return s == data::dsEdit || s == data::dsInsert;
 }
 
-bool TFieldDataLink::CanModify() const {
-  const data::TField* f = Field();
-  return f && !readOnly_ && !f->ReadOnly() && f->FieldKind() == data::fkData &&
-         f->DataSet()->CanModify();
+bool FieldWritable(const data::TField* field) {
+  return field && !field->ReadOnly() && field->FieldKind() == data::fkData &&
+         field->DataSet()->CanModify();
 }
+
+bool TFieldDataLink::CanModify() const { return !readOnly_ && FieldWritable(Field()); }
 
 bool TFieldDataLink::Edit() {
   if (!CanModify()) return false;

@@ -90,6 +90,10 @@ class TFieldDataLink : public data::TDataSourceListener {
 // decimal separator and an exponent; other types take any character.
 bool IsValidFieldChar(const data::TField& field, QChar c);
 
+// Whether a control may write `field`: a data field (not calculated or looked up), not
+// read-only, of a dataset that can be modified.
+bool FieldWritable(const data::TField* field);
+
 // The binding every data-aware control offers: its data source, the name of its field, the
 // bound field and the control's own read-only switch. A control derives from its Qt widget
 // first and from this, and wires `link_`'s events to itself.

@@ -37,9 +37,7 @@ TErrorHandler* ErrorHandlerOf(QObject* context) {
 }
 
 void ShowException(QWidget* owner, const std::exception& error) {
-  const auto* e = dynamic_cast<const rtl::Exception*>(&error);
-  const QString text = e ? e->Message() : QString::fromLocal8Bit(error.what());
-  MessageBox(owner, text, TApplication::Instance().Title(), MB_OK | MB_ICONERROR);
+  MessageBox(owner, rtl::MessageOf(error), TApplication::Instance().Title(), MB_OK | MB_ICONERROR);
 }
 
 void RunGuarded(QObject* context, const std::function<void()>& handler) noexcept {

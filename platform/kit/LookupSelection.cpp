@@ -24,11 +24,6 @@ class RaisedTag {
   int tag_;
 };
 
-QString MessageOf(const std::exception& e) {
-  if (const auto* r = dynamic_cast<const rtl::Exception*>(&e)) return r->Message();
-  return QString::fromUtf8(e.what());
-}
-
 }  // namespace
 
 TResultadoSeleccion AplicarSeleccion(const data::TDataSet& consulta, const QStringList& variables,
@@ -78,7 +73,7 @@ TResultadoSeleccion AplicarSeleccion(const data::TDataSet& consulta, const QStri
       RaisedTag raised(*target);
       target->SetText(source->Text());
     } catch (const std::exception& e) {
-      stop(MessageOf(e));
+      stop(rtl::MessageOf(e));
       break;
     }
   }

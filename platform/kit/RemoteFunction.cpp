@@ -21,10 +21,8 @@ int ExecRemoteFunction(data::SDCOMConnection* connection, const QString& functio
     bool ok = false;
     const int code = result.toInt(&ok);
     return ok ? code : 0;
-  } catch (const rtl::Exception& e) {
-    error = e.Message();
   } catch (const std::exception& e) {
-    error = QString::fromUtf8(e.what());
+    error = rtl::MessageOf(e);
   }
   return kRemoteCallFailed;
 }

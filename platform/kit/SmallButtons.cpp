@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/data/Field.h"
+#include "platform/kit/FieldDataLink.h"
 #include "platform/kit/Glyphs.h"
 #include "platform/kit/HandlerGuard.h"
 #include "platform/kit/UserDialogs.h"
@@ -39,6 +40,8 @@ void TZsHora::Clicked() {
   data::TDataSet* dataset = source ? source->DataSet() : nullptr;
   if (!dataset || !dataset->Active() || datField_.trimmed().isEmpty()) return;
   data::TField* field = dataset->FieldByName(datField_.trimmed());
+  // Nothing is asked for a field that cannot take the hour.
+  if (!FieldWritable(field)) return;
 
   QDialog dialog(window());
   dialog.setObjectName(QStringLiteral("DlgHora"));

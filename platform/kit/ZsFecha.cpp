@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/kit/FieldDataLink.h"
 #include "platform/kit/Glyphs.h"
 #include "platform/kit/HandlerGuard.h"
 #include "platform/kit/UserDialogs.h"
@@ -49,10 +50,9 @@ TZsFecha::TZsFecha(QWidget* parent) : QToolButton(parent) {
 
 data::TField* TZsFecha::TargetField() const {
   data::TDataSet* ds = source_ ? source_->DataSet() : nullptr;
-  if (!ds || !ds->Active() || !ds->CanModify() || datField_.isEmpty()) return nullptr;
+  if (!ds || !ds->Active() || datField_.isEmpty()) return nullptr;
   data::TField* f = ds->FieldByName(datField_);
-  if (f->ReadOnly() || f->FieldKind() != data::fkData) return nullptr;
-  return f;
+  return FieldWritable(f) ? f : nullptr;
 }
 
 bool TZsFecha::Execute() {

@@ -11,6 +11,11 @@ void Exception::SetMessage(const QString& message) {
 
 EOutOfMemory::EOutOfMemory() : Exception(QStringLiteral("Memoria insuficiente")) {}
 
+QString MessageOf(const std::exception& error) {
+  if (const auto* e = dynamic_cast<const Exception*>(&error)) return e->Message();
+  return QString::fromUtf8(error.what());
+}
+
 void Abort() { throw EAbort(QStringLiteral("Operación cancelada")); }
 
 }  // namespace rtl

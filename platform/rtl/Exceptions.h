@@ -31,6 +31,10 @@ class Exception : public std::exception {
     const char* ClassName() const noexcept override { return #Name; } \
   };
 
+// The message of any exception as the user is to read it: an Exception's Message, else the
+// text of what() read as UTF-8.
+QString MessageOf(const std::exception& error);
+
 // Cancels an action silently: handlers let it pass and nobody shows it.
 ZENTIA_RTL_EXCEPTION(EAbort, Exception)
 // A text or variant that does not convert to the asked type.

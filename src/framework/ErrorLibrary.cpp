@@ -51,11 +51,6 @@ QString NombreClase(const std::exception& error) {
   return clase;
 }
 
-QString Mensaje(const std::exception& error) {
-  if (const auto* e = dynamic_cast<const rtl::Exception*>(&error)) return e->Message();
-  return QString::fromUtf8(error.what());
-}
-
 // Takes the override cursors down when the scope ends, also by an exception.
 struct CursorPorDefecto {
   ~CursorPorDefecto() {
@@ -97,7 +92,7 @@ void TErrorLibrary::MostrarError(QWidget* ventana, const QString& titulo,
   const QChar clase = ClaseError(error);
 
   const QString nombreClase = NombreClase(error);
-  const QString mensaje = Mensaje(error);
+  const QString mensaje = rtl::MessageOf(error);
   const module::TSesion& sesion = module::Sesion();
   ZOpErrorInfo info{};
   info.size = sizeof(ZOpErrorInfo);

@@ -146,7 +146,6 @@ void TfrmFormaMaestro::CrearComponentes() {
   dbgFrm_->setObjectName(QStringLiteral("DBGFrm"));
   dbgFrm_->SetDataSource(dtsFrm_);
   dbgFrm_->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { DBGFrmKeyDown(key, shift); };
-  dbgFrm_->OnKeyPress = [this](QChar& key) { DBGFrmKeyPress(key); };
   dbgFrm_->OnDblClick = [this] { DBGFrmDblClick(); };
   capas->addWidget(dbgFrm_, 1);
   scBFrm_ = new QScrollArea(cuerpo);

@@ -142,9 +142,9 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   // A tool this version does not offer.
   void FuncionNoDisponible();
 
-  // Grid handlers (bound to DBGFrm).
+  // Grid handlers (bound to DBGFrm). Letters typed into a field tagged 1 become capitals in
+  // the grid itself.
   void DBGFrmKeyDown(int& key, Qt::KeyboardModifiers shift);
-  void DBGFrmKeyPress(QChar& key);
   void DBGFrmDblClick();
 
  signals:

@@ -111,9 +111,4 @@ void TfrmFormaMaestro::DBGFrmKeyDown(int& key, Qt::KeyboardModifiers shift) {
     ds->Prior();
 }
 
-void TfrmFormaMaestro::DBGFrmKeyPress(QChar& key) {
-  data::TField* field = dbgFrm_->SelectedField();
-  if (field && field->Tag() == 1) key = key.toUpper();
-}
-
 }  // namespace framework

@@ -73,6 +73,25 @@ TEST(HourButton, WritesTheChosenHourIntoItsFieldPuttingTheDatasetInEdit) {
   EXPECT_EQ(clicks, 2);
 }
 
+// A field that cannot take the hour asks for none and leaves the dataset as it was.
+TEST(HourButton, AsksNothingForAReadOnlyField) {
+  testsupport::ScopedDialogs dialogs;
+  QWidget window;
+  data::TClientDataSet ds;
+  ds.AddField("HOR_INIC", data::ftDateTime);
+  ds.CreateDataSet();
+  ds.AppendRecord({QVariant::fromValue(rtl::TDateTime(46000.25))});
+  ds.FieldByName("HOR_INIC")->SetReadOnly(true);
+  data::TDataSource source;
+  source.SetDataSet(&ds);
+  auto* button = new kit::TZsHora(&window);
+  button->SetDataSource(&source);
+  button->SetDatField("HOR_INIC");
+  button->click();
+  EXPECT_TRUE(dialogs->Prompts().empty());
+  EXPECT_EQ(ds.State(), data::dsBrowse);
+}
+
 TEST(StartupButtons, AreRecognisedByTheirClassAndCarryTheirGlyph) {
   QWidget window;
   kit::TZListComponents list;
