@@ -19,6 +19,10 @@ void NotA(const QVariant& value, const char* what) {
                                .arg(rtl::VarToStrDef(value, QString()), QString::fromUtf8(what)));
 }
 
+bool IsNullValue(const QVariant& value) {
+  return !value.isValid() || value.typeId() == QMetaType::Nullptr || value.isNull();
+}
+
 bool IsDate(const QVariant& value) {
   return value.typeId() == QMetaType::fromType<rtl::TDateTime>().id();
 }
@@ -151,8 +155,8 @@ QVariant BooleanValue(const QVariant& value) {
   if (value.typeId() == QMetaType::QString) {
     const QString text = value.toString().trimmed().toUpper();
     if (text.isEmpty()) return QVariant();
-    if (text == QLatin1String("S") || text == QLatin1String("T") ||
-        text == QLatin1String("TRUE") || text == QLatin1String("1")) {
+    if (text == QLatin1String("S") || text == QLatin1String("T") || text == QLatin1String("TRUE") ||
+        text == QLatin1String("1")) {
       return true;
     }
     if (text == QLatin1String("N") || text == QLatin1String("F") ||

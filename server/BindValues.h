@@ -15,6 +15,8 @@ namespace server {
 
 [[noreturn]] void NotA(const QVariant& value, const char* what);
 bool IsDate(const QVariant& value);
+// Whether a wire value holds nothing: unassigned, the database NULL or a null Qt value.
+bool IsNullValue(const QVariant& value);
 
 // An integer within [low, high]; booleans are 1/0, whole floats and integer texts convert.
 // An invalid QVariant (NULL) for empty text.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/rtl/Exceptions.h"
+#include "server/BindValues.h"
 #include "server/Executor.h"
 
 namespace server {
@@ -14,10 +15,6 @@ namespace {
 
 using protocol::ChangeKind;
 using protocol::FieldType;
-
-bool IsNull(const QVariant& v) {
-  return !v.isValid() || v.typeId() == QMetaType::Nullptr || v.isNull();
-}
 
 // A request column matched with its catalogue column.
 struct Target {
@@ -81,7 +78,7 @@ class Applier {
         const QVariant& original = row.original[t.index];
         if (!original.isValid()) continue;  // never read: nothing to compare
         where_.append(&t);
-        const bool null = IsNull(original);
+        const bool null = IsNullValue(original);
         Append(signature, t.index, null ? 'n' : 'w');
         if (!null) bound_.append({&original, &t});
       }
@@ -149,7 +146,7 @@ class Applier {
       QStringList conditions;
       for (const Target* t : where_) {
         const QString name = d.Quote(t->column->name);
-        if (IsNull(row.original[t->index])) {
+        if (IsNullValue(row.original[t->index])) {
           conditions.append(name + QStringLiteral(" IS NULL"));
         } else if (t->column->type == FieldType::FixedChar) {
           // Fixed texts may come back blank-padded.

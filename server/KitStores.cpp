@@ -24,10 +24,6 @@ struct Refusal {
   QString reason;
 };
 
-bool IsNullValue(const QVariant& v) {
-  return !v.isValid() || v.typeId() == QMetaType::Nullptr || v.isNull();
-}
-
 QVariant Arg(const QVariantList& input, int index) {
   return index < input.size() ? input[index] : QVariant();
 }

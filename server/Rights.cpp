@@ -1,5 +1,6 @@
 #include "server/Rights.h"
 
+#include "server/BindValues.h"
 #include "server/Executor.h"
 #include "server/Login.h"
 
@@ -187,10 +188,6 @@ StatementTarget ParseStatementTarget(const QString& statement) {
 }
 
 namespace {
-
-bool IsNullValue(const QVariant& v) {
-  return !v.isValid() || v.typeId() == QMetaType::Nullptr || v.isNull();
-}
 
 bool IsDocumentTable(const QString& table) {
   return table.compare(QLatin1String("GN_CWORD"), Qt::CaseInsensitive) == 0 ||
