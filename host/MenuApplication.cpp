@@ -73,7 +73,7 @@ int EjecutarMenu(const QStringList& argumentos) {
   TProgramasVinculados vinculados(opciones, clave, QCoreApplication::applicationFilePath(),
                                   carpetaModulos);
   modulo.InstalarLanzador(&TProgramasVinculados::Lanzar, &vinculados);
-  if (!EscribirTraspaso()) {
+  if (!EscribirTraspaso(carpetaModulos)) {
     Avisar(opciones, QStringLiteral("No fue posible cargar la librería de parámetros: "
                                     "ZOpParams.dll."));
     return kSalidaModulo;

@@ -35,7 +35,7 @@ bool TModuloCargado::Abrir(const QString& nombre, const QString& carpetaModulos,
     error = QStringLiteral("No se encontró el módulo %1 en %2.").arg(archivo, carpetaModulos);
     return false;
   }
-  void* biblioteca = win::LoadLibrary(nombre);
+  void* biblioteca = win::LoadLibraryIn(carpetaModulos, nombre);
   if (!biblioteca) {
     error = QStringLiteral("No fue posible cargar el módulo %1: %2")
                 .arg(archivo, win::LastLibraryError());
@@ -79,8 +79,8 @@ void TModuloCargado::InstalarLanzador(ZOpProgramLauncher lanzador, void* context
   if (lanzador_) lanzador_(lanzador, contexto);
 }
 
-bool EscribirTraspaso() {
-  void* biblioteca = win::LoadLibrary(QStringLiteral("ZOpParams.dll"));
+bool EscribirTraspaso(const QString& carpetaModulos) {
+  void* biblioteca = win::LoadLibraryIn(carpetaModulos, QStringLiteral("ZOpParams.dll"));
   auto* escribir = reinterpret_cast<decltype(&SetParamsW)>(
       biblioteca ? win::GetProcAddress(biblioteca, "SetParamsW") : nullptr);
   if (!escribir) return false;

@@ -44,8 +44,9 @@ class TModuloCargado {
 };
 
 // Writes a new one-time hand-over value (a random text) through the parameters library,
-// so that the module knows it was started from the menu. False when the library or its
-// SetParamsW is missing.
-bool EscribirTraspaso();
+// so that the module knows it was started from the menu. The library is the one of the
+// modules' folder, which the module loads beside itself: one copy holds the value for both.
+// False when the library or its SetParamsW is missing.
+bool EscribirTraspaso(const QString& carpetaModulos);
 
 }  // namespace host

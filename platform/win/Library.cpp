@@ -56,16 +56,31 @@ QString SharedObjectName(const QString& name) {
   return file;
 }
 
-void* LoadLibrary(const QString& name) {
+namespace {
+
+// A library name holds no folder: where it is loaded from is the loader's choice.
+bool ValidName(const QString& name) {
   if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0))) {
     lastError = QStringLiteral("Nombre de biblioteca no válido: ") + name;
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+void* LoadLibrary(const QString& name) {
+  if (!ValidName(name)) return nullptr;
   const QString file = SharedObjectName(name);
   const QString beside = ModuleDirectory() + u'/' + file;
   // The copy beside the module wins; if it is there but broken, that is the error.
   if (QFileInfo(beside).isFile()) return open(beside);
   return open(file);
+}
+
+void* LoadLibraryIn(const QString& folder, const QString& name) {
+  if (!ValidName(name)) return nullptr;
+  return open(QDir(folder).absoluteFilePath(SharedObjectName(name)));
 }
 
 void* GetProcAddress(void* handle, const char* symbol) {

@@ -20,6 +20,11 @@ QString SharedObjectName(const QString& name);
 // name has a folder in it; LastLibraryError() then says why.
 void* LoadLibrary(const QString& name);
 
+// Loads the library `name` from `folder` only (the host loads the modules and their siblings
+// from its own library folder, so it and the module share one copy of each). Null, with
+// LastLibraryError(), as LoadLibrary.
+void* LoadLibraryIn(const QString& folder, const QString& name);
+
 // The address of `symbol` in a loaded library, or null.
 void* GetProcAddress(void* handle, const char* symbol);
 

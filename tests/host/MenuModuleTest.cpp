@@ -20,10 +20,9 @@ TEST(MenuConModulo, EmbebeLaVentanaYLeReenviaCadaTamanoDelMarco) {
 
   host::TModuloCargado modulo;
   QString error;
-  ASSERT_TRUE(modulo.Abrir(host::kModuloPredeterminado,
-                           host::CarpetaModulos(QCoreApplication::applicationDirPath()), error))
-      << error.toStdString();
-  ASSERT_TRUE(host::EscribirTraspaso());
+  const QString carpeta = host::CarpetaModulos(QCoreApplication::applicationDirPath());
+  ASSERT_TRUE(modulo.Abrir(host::kModuloPredeterminado, carpeta, error)) << error.toStdString();
+  ASSERT_TRUE(host::EscribirTraspaso(carpeta));
   host::THostOptions opciones;
   opciones.usuario = "JPEREZ";
   opciones.empresa = "1";

@@ -77,6 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadRow{"Empty", "", -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Loading from a named folder takes that folder's copy, not the one beside the module, and
+// still refuses a name with a folder in it or a library the folder does not hold.
+TEST(Library, LoadsFromTheFolderItIsGiven) {
+  void* handle = win::LoadLibraryIn(ZENTIA_TEST_LINKER_PATH, "ZTestSibling.dll");
+  ASSERT_NE(handle, nullptr) << qPrintable(win::LastLibraryError());
+  EXPECT_EQ(answerOf(handle), 2);
+  EXPECT_EQ(win::LoadLibraryIn(ZENTIA_TEST_LINKER_PATH, "../linker_path/ZTestSibling.dll"),
+            nullptr);
+  EXPECT_EQ(win::LoadLibraryIn(win::ModuleDirectory(), "ZTestSystemOnly.dll"), nullptr)
+      << "the linker's path is not searched";
+  EXPECT_FALSE(win::LastLibraryError().isEmpty());
+}
+
 TEST(Library, MissingSymbolIsNull) {
   void* handle = win::LoadLibrary("ZTestSibling.dll");
   ASSERT_NE(handle, nullptr);
