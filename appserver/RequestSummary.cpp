@@ -1,9 +1,6 @@
 #include "appserver/RequestSummary.h"
 
-#include <variant>
-
 #include "protocol/Codec.h"
-#include "protocol/Messages.h"
 
 namespace appserver {
 
@@ -15,21 +12,15 @@ QString DescribeRequest(const QByteArray& request) {
         return QStringLiteral("login");
       case protocol::MessageKind::Open:
         return QStringLiteral("open %1").arg(head.name);
-      case protocol::MessageKind::Apply: {
-        // Only an apply is decoded whole, for its row count.
-        const protocol::Request decoded = protocol::DecodeRequest(request);
-        const auto& apply = std::get<protocol::ApplyRequest>(decoded.body);
-        return QStringLiteral("apply %1 %2 (%3 filas)")
-            .arg(apply.provider, apply.table)
-            .arg(apply.rows.size());
-      }
+      case protocol::MessageKind::Apply:
+        // The rows applied are told by the response's line.
+        return QStringLiteral("apply %1 %2").arg(head.name, head.table);
       case protocol::MessageKind::Call:
         return QStringLiteral("call %1").arg(head.name);
       case protocol::MessageKind::None:
         break;
     }
   } catch (const protocol::DecodeError&) {
-  } catch (const std::bad_variant_access&) {
   }
   return QStringLiteral("malformada");
 }

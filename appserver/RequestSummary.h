@@ -7,10 +7,11 @@
 
 namespace appserver {
 
-// "login", "open DtspZaRadid", "apply DtspZaRadid NM_DESDO (3 filas)", "call Metodo", or
+// "login", "open DtspZaRadid", "apply DtspZaRadid NM_DESDO", "call Metodo", or
 // "malformada" when the bytes do not decode.
 QString DescribeRequest(const QByteArray& request);
-// "ok", "fallo: <error class>" or, for logins, "ok resultado N".
+// "ok", "fallo: <error class>", for logins "ok resultado N", for applies "ok N filas" or
+// "rechazada en la fila N".
 QString DescribeResponse(const QByteArray& response);
 
 }  // namespace appserver
