@@ -100,9 +100,16 @@ QString TextoAyuda() {
       "ingreso; nunca de la línea de órdenes.\n");
 }
 
+QString DatoFaltante(const THostOptions& opciones, const QString& clave) {
+  if (opciones.usuario.trimmed().isEmpty()) return QStringLiteral("el usuario");
+  if (clave.isEmpty()) return QStringLiteral("la clave");
+  if (opciones.empresa.trimmed().isEmpty()) return QStringLiteral("la empresa");
+  if (opciones.tipo.isEmpty()) return QStringLiteral("el tipo de usuario");
+  return QString();
+}
+
 bool FaltanDatosIngreso(const THostOptions& opciones, const QString& clave) {
-  return opciones.usuario.trimmed().isEmpty() || clave.isEmpty() ||
-         opciones.empresa.trimmed().isEmpty() || opciones.tipo.isEmpty();
+  return !DatoFaltante(opciones, clave).isEmpty();
 }
 
 QString CondicionComoTermino(const QString& condicion) {

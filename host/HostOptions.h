@@ -35,6 +35,9 @@ TLecturaOpciones LeerOpciones(const QStringList& argumentos);
 // The options' description for --help.
 QString TextoAyuda();
 
+// The first login value still missing, as the login dialog asks for it ("el usuario", "la
+// clave", "la empresa", "el tipo de usuario"), or "" when the module can be loaded.
+QString DatoFaltante(const THostOptions& opciones, const QString& clave);
 // The user, password, company and user type are all needed before the module can be
 // loaded; true when one of them is missing (the login dialog then asks for them).
 bool FaltanDatosIngreso(const THostOptions& opciones, const QString& clave);

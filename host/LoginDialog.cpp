@@ -51,13 +51,7 @@ THostOptions TLoginDialog::Opciones(const THostOptions& base) const {
 QString TLoginDialog::Clave() const { return clave_->text(); }
 
 void TLoginDialog::accept() {
-  QString falta;
-  if (usuario_->text().trimmed().isEmpty())
-    falta = QStringLiteral("el usuario");
-  else if (clave_->text().isEmpty())
-    falta = QStringLiteral("la clave");
-  else if (empresa_->text().trimmed().isEmpty())
-    falta = QStringLiteral("la empresa");
+  const QString falta = DatoFaltante(Opciones(THostOptions{}), Clave());
   if (!falta.isEmpty()) {
     QMessageBox::warning(this, windowTitle(), QStringLiteral("Digite %1.").arg(falta));
     return;

@@ -83,12 +83,17 @@ TEST(ArgumentosCarga, NueveArgumentosEnSuOrden) {
                          "1.0.0;22/12/2026 10:00:00"}));
   EXPECT_FALSE(host::FaltanDatosIngreso(*lectura.opciones, "clave"));
   EXPECT_TRUE(host::FaltanDatosIngreso(*lectura.opciones, ""));
-  for (QString THostOptions::*dato :
-       {&THostOptions::usuario, &THostOptions::empresa, &THostOptions::tipo}) {
+  EXPECT_EQ(host::DatoFaltante(*lectura.opciones, ""), "la clave");
+  const std::pair<QString THostOptions::*, const char*> datos[] = {
+      {&THostOptions::usuario, "el usuario"},
+      {&THostOptions::empresa, "la empresa"},
+      {&THostOptions::tipo, "el tipo de usuario"}};
+  for (const auto& [dato, falta] : datos) {
     THostOptions incompleto = *lectura.opciones;
     incompleto.*dato = " ";
     incompleto.tipo = incompleto.tipo.trimmed();
     EXPECT_TRUE(host::FaltanDatosIngreso(incompleto, "clave"));
+    EXPECT_EQ(host::DatoFaltante(incompleto, "clave"), falta);
   }
 }
 
