@@ -11,7 +11,6 @@
 
 #include <dlfcn.h>
 
-#include <sodium.h>
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -24,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "server/Passwords.h"
 #include "siblings/ZOpParams/ZOpParams.h"
 #include "src/module/Exports.h"
 
@@ -95,18 +95,12 @@ void QTableViewShow(benchmark::State& state) {
 }
 BENCHMARK(QTableViewShow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The server's password check at the login: one Argon2id verification with the limits the
-// server stores hashes with.
+// The server's password check at the login: the server's own verification of a hash made
+// the way it stores them.
 void PasswordCheck(benchmark::State& state) {
-  static const char clave[] = "clave-bench";
-  char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(hash, clave, sizeof clave - 1, crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
-    state.SkipWithError("no memory for the hash");
-    return;
-  }
-  for (auto _ : state)
-    benchmark::DoNotOptimize(crypto_pwhash_str_verify(hash, clave, sizeof clave - 1));
+  const QString clave = QStringLiteral("clave-bench");
+  const QString hash = server::HashPassword(clave);
+  for (auto _ : state) benchmark::DoNotOptimize(server::VerifyPassword(hash, clave));
 }
 BENCHMARK(PasswordCheck)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -120,7 +114,6 @@ int main(int argc, char** argv) {
   qputenv("ZENTIA_DEMO_DATA", "1");
   qputenv("ZENTIA_DEMO_PASSWORD", "clave-bench");
   QApplication app(argc, argv);
-  if (sodium_init() < 0) return 1;
   if (!ElModulo().Abrir()) {
     std::fprintf(stderr, "no module: %s\n", dlerror());
     return 1;
