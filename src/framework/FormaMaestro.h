@@ -141,6 +141,9 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   void MnuIGnDigifClick();
   // A tool this version does not offer.
   void FuncionNoDisponible();
+  // Runs the main query by example with no condition of the user's: every row of the
+  // current company. The menu's unattended runs call it by name before taking their picture.
+  Q_INVOKABLE void ConsultarTodo();
 
   // Grid handlers (bound to DBGFrm). Letters typed into a field tagged 1 become capitals in
   // the grid itself.

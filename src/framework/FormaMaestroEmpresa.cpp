@@ -140,4 +140,9 @@ void TfrmFormaMaestro::PrimeraApertura() {
   }
 }
 
+void TfrmFormaMaestro::ConsultarTodo() {
+  if (!mainDataSet_) return;
+  kit::RunGuarded(this, [this] { dbQbe1_->Kquery(QString()); });
+}
+
 }  // namespace framework

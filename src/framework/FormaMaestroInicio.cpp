@@ -146,7 +146,7 @@ void TfrmFormaMaestro::FormCreate() {
 }
 
 void TfrmFormaMaestro::VestirComponentes() {
-  if (auto* b = findChild<kit::TZPField*>()) {
+  for (auto* b : findChildren<kit::TZPField*>()) {
     Vestir(b, "ZPFIELD");
     hintPanel_->Vigilar(b);
   }
@@ -319,9 +319,12 @@ void TfrmFormaMaestro::ConectarComponentesKit() {
     b->SetPermisos(kit::PermisosAdjuntos(derechos_.edicion, derechos_.insercion, derechos_.borrado,
                                          derechos_.consulta));
   }
-  notasZentia_->SetServidor(dcomCnction_);
-  notasZentia_->SetCodUsua(s.gStCodUsua);
-  notasZentia_->SetNomForma(objectName());
+  // The window's notes and those of single fields keep their notes under the window's name.
+  for (auto* notas : findChildren<kit::TZNotas*>()) {
+    notas->SetServidor(dcomCnction_);
+    notas->SetCodUsua(s.gStCodUsua);
+    notas->SetNomForma(objectName());
+  }
   notasZentia_->setToolTip(QStringLiteral("Notas ") + kit::TApplication::Instance().Title());
 }
 
