@@ -52,6 +52,10 @@ void THostWindow::CapturarAlMostrar(const QString& archivo) {
 void THostWindow::Capturar() {
   // Closed meanwhile (the module asked to terminate): there is no window left to show.
   if (!isVisible()) return;
+  // The picture shows the window with data: every row of the company, as the query by
+  // example with no condition finds them. The host knows no class of the module: the
+  // window's query is asked for by its name.
+  if (ventana_) QMetaObject::invokeMethod(ventana_, "ConsultarTodo", Qt::DirectConnection);
   QApplication::processEvents();
   const QImage imagen = grab().toImage();
   codigoSalida_ = !imagen.isNull() && imagen.save(captura_, "PNG") ? 0 : 2;

@@ -1,9 +1,16 @@
 // zentia-menu: the suite's menu for one module.
 #include <QApplication>
+#include <cstring>
 
 #include "host/MenuApplication.h"
 
 int main(int argc, char** argv) {
+  // A picture of the window needs no display: unless a platform was chosen, it is drawn
+  // offscreen.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--screenshot") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("zentia-menu"));
   QApplication::setApplicationVersion(QStringLiteral(ZENTIA_HOST_VERSION));

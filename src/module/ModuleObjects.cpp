@@ -6,7 +6,9 @@
 
 #include "platform/kit/Application.h"
 #include "platform/kit/HandlerGuard.h"
-#include "src/framework/DtmMaestro.h"
+#include "src/auxiliary/Captura.h"
+#include "src/deductions/DtmZaRadid.h"
+#include "src/deductions/FrmZaRadid.h"
 #include "src/framework/FormaMaestro.h"
 #include "src/module/SessionState.h"
 #include "src/services/DtmGnLibre.h"
@@ -17,8 +19,9 @@ namespace {
 
 struct TObjetosModulo {
   QPointer<services::TDtmGnLibre> dtmGnLibre;
-  QPointer<framework::TDtmMaestro> dtmMaestro;
-  QPointer<framework::TfrmFormaMaestro> frmMaestro;
+  QPointer<deductions::TDtmZaRadid> dtmZaRadid;
+  QPointer<deductions::TfrmZaRadid> frmZaRadid;
+  QPointer<auxiliary::TCaptura> captura;
   // The window the resize calls act on.
   QPointer<QWidget> redimensionable;
   // Generic windows of PFormCreate, freed with the library.
@@ -35,7 +38,7 @@ QObject* Aplicacion() { return &kit::TApplication::Instance(); }
 
 // The context whose error handler shows a failure: the window once it exists.
 QObject* ContextoError() {
-  if (Objetos().frmMaestro) return Objetos().frmMaestro.data();
+  if (Objetos().frmZaRadid) return Objetos().frmZaRadid.data();
   return Aplicacion();
 }
 
@@ -46,8 +49,9 @@ QWidget* Propietario() {
   return propietaria ? QWidget::find(propietaria) : nullptr;
 }
 
-framework::TfrmFormaMaestro* CrearForma() {
-  auto* forma = new framework::TfrmFormaMaestro(Propietario());
+// A top-level window of the module, owned by the host's window when there is one.
+template <typename T>
+T* Ventana(T* forma) {
   if (forma->parentWidget()) forma->setWindowFlag(Qt::Window);
   return forma;
 }
@@ -62,45 +66,41 @@ void Liberar(QPointer<T>& objeto) {
 
 QWidget* CrearObjetosModulo() {
   TObjetosModulo& o = Objetos();
-  if (o.frmMaestro) return o.frmMaestro;
+  if (o.frmZaRadid) return o.frmZaRadid;
   // The window went with its host frame: what is left of the last load goes first.
-  if (o.dtmGnLibre || o.dtmMaestro) LiberarObjetosModulo();
-  // The program this module maintains: it names the module in the login, the rights, the
-  // logs and the help.
-  Sesion().gStCodProg = QStringLiteral("ZZaRadid");
+  if (o.dtmGnLibre || o.dtmZaRadid || o.captura) LiberarObjetosModulo();
   kit::RunGuarded(ContextoError(), [&] {
     o.dtmGnLibre = new services::TDtmGnLibre(Aplicacion());
-    o.dtmMaestro = new framework::TDtmMaestro(Aplicacion());
-    o.frmMaestro = CrearForma();
-    o.redimensionable = o.frmMaestro.data();
+    o.dtmZaRadid = new deductions::TDtmZaRadid(Aplicacion());
+    o.frmZaRadid = Ventana(new deductions::TfrmZaRadid(*o.dtmZaRadid, Propietario()));
+    o.redimensionable = o.frmZaRadid.data();
+    o.captura = Ventana(new auxiliary::TCaptura(Propietario()));
   });
-  if (!o.frmMaestro) return nullptr;
+  if (!o.frmZaRadid) return nullptr;
   // Showing runs the window's start-up, whose failures the window shows itself. A
   // termination asked for during it is asked again once the host holds the window, since
   // the host can only listen after the load call has returned.
   bool terminacionEnInicio = false;
   const QMetaObject::Connection escucha =
-      QObject::connect(o.frmMaestro, &framework::TfrmFormaMaestro::TerminacionSolicitada,
+      QObject::connect(o.frmZaRadid, &framework::TfrmFormaMaestro::TerminacionSolicitada,
                        [&terminacionEnInicio] { terminacionEnInicio = true; });
-  kit::RunGuarded(ContextoError(), [&] {
-    o.frmMaestro->SetMainDataSet(o.dtmMaestro->QryMaestro());
-    o.frmMaestro->show();
-  });
+  kit::RunGuarded(ContextoError(), [&] { o.frmZaRadid->show(); });
   QObject::disconnect(escucha);
-  if (terminacionEnInicio && o.frmMaestro)
-    QMetaObject::invokeMethod(o.frmMaestro, "TerminacionSolicitada", Qt::QueuedConnection);
-  return o.frmMaestro;
+  if (terminacionEnInicio && o.frmZaRadid)
+    QMetaObject::invokeMethod(o.frmZaRadid, "TerminacionSolicitada", Qt::QueuedConnection);
+  return o.frmZaRadid;
 }
 
 void LiberarObjetosModulo() {
   TObjetosModulo& o = Objetos();
-  if (o.frmMaestro) {
-    kit::RunGuarded(ContextoError(), [&] { o.frmMaestro->close(); });
-    Liberar(o.frmMaestro);
+  Liberar(o.captura);
+  if (o.frmZaRadid) {
+    kit::RunGuarded(ContextoError(), [&] { o.frmZaRadid->close(); });
+    Liberar(o.frmZaRadid);
   }
   o.redimensionable.clear();
   kit::RunGuarded(Aplicacion(), [&] {
-    Liberar(o.dtmMaestro);
+    Liberar(o.dtmZaRadid);
     Liberar(o.dtmGnLibre);
   });
 }
@@ -110,7 +110,9 @@ QWidget* VentanaRedimensionable() { return Objetos().redimensionable; }
 void CrearFormaGenerica(WId host) {
   TObjetosModulo& o = Objetos();
   o.propietaria = host;
-  kit::RunGuarded(Aplicacion(), [&] { o.formasGenericas << CrearForma(); });
+  kit::RunGuarded(Aplicacion(), [&] {
+    o.formasGenericas << Ventana(new framework::TfrmFormaMaestro(Propietario()));
+  });
 }
 
 void LiberarTodo() {

@@ -1,6 +1,6 @@
 #pragma once
 // The module's objects, alive between the load and the unload call: the shared-services
-// data module, the window's data module and the maintenance window.
+// data module, the deductions' data module, their window and the lookup window.
 // The data modules belong to the module's application object (kit::TApplication); the
 // window is a top-level widget that the host embeds in its frame. Everything here runs on
 // the host's user-interface thread.
@@ -14,8 +14,8 @@ namespace module {
 // user and leaves what was created in place.
 QWidget* CrearObjetosModulo();
 
-// Frees the objects, last created first: the window (closed first, so
-// its close handling runs), the window's data module, the shared-services data module. Each
+// Frees the objects, last created first: the lookup window, the deduction window (closed
+// first, so its close handling runs), its data module, the shared-services data module. Each
 // step is skipped for an object that does not exist; a second call does nothing.
 void LiberarObjetosModulo();
 

@@ -34,7 +34,7 @@ TEST(MenuConModulo, EmbebeLaVentanaYLeReenviaCadaTamanoDelMarco) {
   EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
   ASSERT_TRUE(menu.Embeber(handle));
   QPointer<QWidget> ventana = menu.VentanaModulo();
-  EXPECT_EQ(ventana->objectName(), "frmFormaMaestro");
+  EXPECT_EQ(ventana->objectName(), "frmZaRadid");
 
   menu.show();
   for (const QSize tamano : {QSize(1000, 700), QSize(820, 640)}) {

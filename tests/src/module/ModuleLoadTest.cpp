@@ -85,8 +85,8 @@ TEST_F(ModuloCargado, CargaMuestraLaVentanaConSuGrillaVaciaYSeRedimensiona) {
   ASSERT_TRUE(ventana);
   EXPECT_TRUE(ventana->isVisible());
   EXPECT_TRUE(ventana->isWindow());
-  EXPECT_EQ(ventana->objectName(), "frmFormaMaestro");
-  EXPECT_FALSE(ventana->windowTitle().isEmpty());
+  EXPECT_EQ(ventana->objectName(), "frmZaRadid");
+  EXPECT_TRUE(ventana->windowTitle().endsWith("Maestro Descuentos Adicionales de Cuotas"));
   // Logged in: the status panel names the user.
   auto* usuario = ventana->findChild<QLabel*>("pnlUsuario");
   ASSERT_NE(usuario, nullptr);
@@ -148,7 +148,7 @@ TEST_F(ModuloCargado, CargaConBstrDaLaMismaVentana) {
   EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
   QWidget* ventana = QWidget::find(WId(handle));
   ASSERT_NE(ventana, nullptr);
-  EXPECT_EQ(ventana->objectName(), "frmFormaMaestro");
+  EXPECT_EQ(ventana->objectName(), "frmZaRadid");
   EXPECT_NE(ventana->findChild<QTableView*>("DBGFrm"), nullptr);
 }
 

@@ -1,0 +1,158 @@
+// The deduction window as the module shows it: caption, size, grid columns, the form view's
+// controls, the information labels of each company, and the two lookups.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include <QLabel>
+#include <QScrollArea>
+
+#include "platform/data/DataSource.h"
+#include "platform/data/SClientDataSet.h"
+#include "platform/kit/DBEdit.h"
+#include "platform/kit/UserDialogs.h"
+#include "platform/kit/ZInfoAyuda.h"
+#include "platform/kit/ZPField.h"
+#include "platform/kit/ZentiaDBgrid.h"
+#include "platform/kit/ZsCmbCodigo.h"
+#include "src/auxiliary/Captura.h"
+#include "tests/src/deductions/DeductionFixture.h"
+
+namespace {
+
+using deductiontest::DeductionSuite;
+
+class DeductionWindow : public DeductionSuite {
+ protected:
+  void SetUp() override {
+    DeductionSuite::SetUp();
+    Cargar();
+  }
+  // Picks the company `codigo` in the selector, as the user does.
+  void Empresa(const QString& codigo) {
+    kit::TZsCmbCodigo& cmb = *Ventana().cmbEmpresa();
+    cmb.SetItemIndex(cmb.IndexOfCodigo(codigo));
+    cmb.OnChange();
+  }
+};
+
+TEST_F(DeductionWindow, IsDressedForTheDeductions) {
+  EXPECT_EQ(Ventana().windowTitle(),
+            "GESTION ADMON. DE REC. HUMANOS - Nómina - Maestro Descuentos Adicionales de Cuotas");
+  EXPECT_EQ(module::Sesion().gStCodProg, "ZZaRadid");
+  QStringList columnas, titulos;
+  const kit::TDBGridColumns& c = Ventana().DBGFrm()->Columns();
+  for (int i = 0; i < c.Count(); ++i) {
+    columnas << c[i]->FieldName();
+    titulos << c[i]->Title().Caption();
+  }
+  EXPECT_EQ(columnas, (QStringList{"COD_EMPL", "DtfNmbEmpleado", "DtfApeEmpleado", "NRO_CONT",
+                                   "SEC_CONC", "COD_CONC", "DtfNmbConcepto", "NUM_CUOT", "FEC_PROC",
+                                   "COD_EMPR", "DtfNmbEmpresa"}));
+  EXPECT_EQ(titulos[0], "Identificación");
+  EXPECT_EQ(titulos[4], "Secuencial Concepto");
+  EXPECT_EQ(titulos[10], "Empresa");
+  EXPECT_EQ(Ventana().ScBFrm()->widget(), Ventana().PnlForma()) << "its own form view";
+
+  // The form view's edits and whether the user may type into them.
+  const struct {
+    const char* nombre;
+    const char* campo;
+    bool soloLectura;
+  } edits[] = {{"DbEdtNroCont", "NRO_CONT", true},
+               {"DBEdtCodEmpl", "COD_EMPL", false},
+               {"DBEdtNmbEmpleado", "DtfNmbEmpleado", true},
+               {"DBEdtApeEmpleado", "DtfApeEmpleado", true},
+               {"DBEdit1", "SEC_CONC", true},
+               {"DBEdtCodConc", "COD_CONC", false},
+               {"DBEdtNmbConcepto", "DtfNmbConcepto", true},
+               {"DBEdtNroCuot", "NUM_CUOT", false},
+               {"DBEdtFecProc", "FEC_PROC", false}};
+  for (const auto& e : edits) {
+    auto* edit = Ventana().PnlForma()->findChild<kit::TDBEdit*>(e.nombre);
+    ASSERT_NE(edit, nullptr) << e.nombre;
+    EXPECT_EQ(edit->DataField(), e.campo);
+    EXPECT_EQ(edit->DataSource(), Ventana().dtsFrm());
+    EXPECT_EQ(edit->isReadOnly(), e.soloLectura) << e.nombre;
+  }
+  EXPECT_EQ(Ventana().ZPFldCodEmpl()->Titulos(),
+            (QStringList{"Identificación", "Nro. Contrato", "Nombres", "Apellidos"}));
+  EXPECT_EQ(Ventana().ZPFldCodConc()->Destino(), QStringList{"COD_CONC"});
+  EXPECT_EQ(Ventana().ZPFldCodEmpl()->DataSet(), &Qry());
+}
+
+TEST_F(DeductionWindow, TheLabelsLeadToTheProgramsTheServerAllowsForEachCompany) {
+  const auto programas = [&] {
+    kit::TZInfoAyuda& info = *Ventana().ZInfoAyuda1();
+    return QStringList{info.Programa(Ventana().Label1()), info.Programa(Ventana().Label2()),
+                       info.Programa(Ventana().Label5())};
+  };
+  // ZBiEmple is no program of the suite; ZNmContr has a module and ZNmConce only its code.
+  const QStringList esperados{"libRNmContr.so", "", "ZNmConce"};
+  EXPECT_EQ(programas(), esperados);
+  Empresa("2");
+  EXPECT_EQ(programas(), esperados);
+  Ventana().ConsultarTodo();
+  const kit::TProgramaVinculado contrato = Ventana().ZInfoAyuda1()->Vinculo(Ventana().Label1());
+  EXPECT_EQ(contrato.llaves, (QStringList{"COD_EMPR", "COD_EMPL", "NRO_CONT"}));
+  EXPECT_EQ(contrato.valores.value(0), "2");
+}
+
+TEST_F(DeductionWindow, TheLookupsDoNothingWhileBrowsing) {
+  Ventana().ConsultarTodo();
+  Dialogos().Clear();
+  Ventana().ZPFldCodEmplClick();
+  Ventana().ZPFldCodConcClick();
+  EXPECT_TRUE(Dialogos().Prompts().empty());
+  EXPECT_EQ(Qry().State(), data::dsBrowse);
+}
+
+TEST_F(DeductionWindow, TheEmployeeLookupListsEveryContractAndWritesTheChosenOne) {
+  Ventana().ConsultarTodo();
+  const int contratos = Sql("SELECT COUNT(*) FROM NM_CONTR WHERE COD_EMPR = 1").toInt();
+  const double empleado = EmpleadoConDosContratos(1);
+  const QString segundo = Contrato(1, empleado, "DESC");
+  int filas = -1;
+  Dialogos().Drive([&](QDialog& d) {
+    auto& captura = static_cast<auxiliary::TCaptura&>(d);
+    EXPECT_EQ(captura.windowTitle(), " Lista de Empleados");
+    filas = captura.CdsTmp()->RecordCount();
+    EXPECT_TRUE(Ir(*captura.CdsTmp(), {"COD_EMPL", "NRO_CONT"}, {empleado, segundo}));
+    captura.BitBtnAceptar()->click();
+    return int(kit::mrOk);
+  });
+  Qry().Append();
+  Ventana().ZPFldCodEmpl()->click();
+  EXPECT_EQ(filas, contratos) << "one row per contract of every employee of the company";
+  EXPECT_EQ(F("COD_EMPL").AsFloat(), empleado);
+  EXPECT_EQ(F("NRO_CONT").AsString().trimmed(), segundo)
+      << "the chosen contract, not the employee's first";
+  EXPECT_FALSE(F("DtfNmbEmpleado").AsString().isEmpty());
+  EXPECT_EQ(F("COD_EMPL").Tag(), 0) << "the field's tag is restored";
+  Qry().Cancel();
+}
+
+TEST_F(DeductionWindow, CancellingTheConceptLookupStillNumbersTheRow) {
+  Ventana().ConsultarTodo();
+  Qry().Append();
+  const double empleado = Sql("SELECT COD_EMPL FROM NM_DESDO WHERE COD_EMPR = 1 AND COD_CONC = "
+                              "101 ORDER BY SEC_CONC DESC")
+                              .toDouble();
+  F("COD_EMPL").SetAsFloat(empleado);
+  Dialogos().Drive([](QDialog&) { return int(kit::mrCancel); });
+  F("COD_CONC").SetAsInteger(101);
+  F("SEC_CONC").SetAsInteger(0);
+  Ventana().ZPFldCodConcClick();
+  EXPECT_EQ(F("COD_CONC").AsInteger(), 101) << "nothing chosen";
+  EXPECT_EQ(F("SEC_CONC").AsInteger(),
+            Sql(QStringLiteral("SELECT MAX(SEC_CONC) FROM NM_DESDO WHERE COD_EMPR = 1 AND "
+                               "COD_EMPL = %1 AND NRO_CONT = '%2' AND COD_CONC = 101")
+                    .arg(empleado, 0, 'f', 0)
+                    .arg(F("NRO_CONT").AsString().trimmed()))
+                    .toInt() +
+                1);
+  Qry().Cancel();
+}
+
+}  // namespace
