@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QPalette>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -60,10 +62,22 @@ void EsperarVentanaDibujada(const QString& archivo) {
   EXPECT_GT(colores.size(), 8);
 }
 
+// The grid's rows alternate white and the information background: a share of the picture in
+// that colour tells that the company's rows were queried before the picture was taken.
+double ParteConFilas(const QString& archivo) {
+  const QImage imagen(archivo);
+  const QRgb fondo = QApplication::palette().color(QPalette::ToolTipBase).rgb();
+  int filas = 0, total = 0;
+  for (int y = 0; y < imagen.height(); y += 3)
+    for (int x = 0; x < imagen.width(); x += 3, ++total) filas += imagen.pixel(x, y) == fondo;
+  return total ? double(filas) / total : 0.0;
+}
+
 TEST_F(ProgramaMenu, AbreElModuloConLaClaveDelEntornoYGuardaLaCaptura) {
   const TResultado r = Ejecutar(Sesion());
   ASSERT_EQ(r.codigo, 0) << r.errores.toStdString();
   EsperarVentanaDibujada(Captura());
+  EXPECT_GT(ParteConFilas(Captura()), 0.1) << "the company's rows are in the picture";
   EXPECT_FALSE(r.errores.contains(kClaveDemo));
   EXPECT_FALSE(r.salida.contains(kClaveDemo));
 }
