@@ -42,6 +42,8 @@ TfrmZaRadid::TfrmZaRadid(TDtmZaRadid& dtm, QWidget* parent)
   dtm_.CodiUsua = [this] { return CodiUsua(); };
 }
 
+TfrmZaRadid::~TfrmZaRadid() { dtm_.CodiUsua = nullptr; }
+
 QString TfrmZaRadid::CodiUsua() const { return module::Sesion().gStCodUsua; }
 
 void TfrmZaRadid::ConstruirColumnas() {

@@ -33,6 +33,8 @@ class TfrmZaRadid : public framework::TfrmFormaMaestro {
  public:
   // The window over `dtm`, the module's data module, which outlives it.
   explicit TfrmZaRadid(TDtmZaRadid& dtm, QWidget* parent = nullptr);
+  // The data module stops asking this window for the user.
+  ~TfrmZaRadid() override;
 
   TDtmZaRadid& Dtm() const { return dtm_; }
 

@@ -202,6 +202,13 @@ TEST_F(DataRules, TheListAnswersItsVariablesAndLeavesOthersToTheReportEngine) {
   EXPECT_EQ(linea[1], F("DtfNmbEmpleado").AsString() + ' ' + F("DtfApeEmpleado").AsString());
   EXPECT_EQ(linea[3], F("SEC_CONC").DisplayText());
   EXPECT_TRUE(deductions::NitListado(*Ventana().CdsGnEmpre()).startsWith("NIT: "));
+
+  // Without its window the data module answers the user from the session.
+  deductions::TDtmZaRadid& dtm = Dtm();
+  delete &Ventana();
+  QVariant usuario;
+  EXPECT_TRUE(dtm.frxRptZaRadidGetValue(QStringLiteral("gStCodUsua"), usuario));
+  EXPECT_EQ(usuario, QStringLiteral("JPEREZ"));
 }
 
 }  // namespace
