@@ -127,8 +127,16 @@ TEST_F(ModuloCargado, CargaMuestraLaVentanaConSuGrillaVaciaYSeRedimensiona) {
     EXPECT_EQ(ventana->maximumWidth(), c.anchoMaximo) << c.caso;
   }
 
+  // The lookup window lives with the module, hidden until a lookup runs.
+  QPointer<QWidget> captura;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "Captura") captura = w;
+  ASSERT_TRUE(captura);
+  EXPECT_FALSE(captura->isVisible());
+
   Simbolo<ZOpUnLoadDllFn>("ZOpUnLoadDll")();
   EXPECT_FALSE(ventana);
+  EXPECT_FALSE(captura);
   Simbolo<ZOpUnLoadDllFn>("ZOpUnLoadDll")();
   Simbolo<CambiarTamanoFn>("CambiarTamano")(600, 800);
 }
