@@ -29,6 +29,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "src/auxiliary/CapturaReglas.h"
+#include "src/framework/FormaMaestro.h"
 #include "src/framework/Help.h"
 #include "src/module/SessionState.h"
 
@@ -367,11 +368,14 @@ void TCaptura::BitBtnAyudaClick() {
 }
 
 void TCaptura::ImgZentiaClick() {
-  // The application server's date and version belong to the maintenance window's login and
-  // are not known here: the box leaves them blank.
+  // The application server's date and version are those the maintenance window of the
+  // lookup's button logged in with; a lookup run without a button leaves them blank.
+  const auto* forma =
+      boton_ ? qobject_cast<const framework::TfrmFormaMaestro*>(boton_->window()) : nullptr;
   const module::TSesion& s = module::Sesion();
   framework::MostrarAcercaDe(this, windowTitle(), s.gStCodProg, s.gStVersionHost, s.gStFechaHost,
-                             QString(), QString());
+                             forma ? forma->FechaServidorIngreso() : QString(),
+                             forma ? forma->VersionServidor() : QString());
 }
 
 }  // namespace auxiliary

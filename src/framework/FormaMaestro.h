@@ -117,6 +117,9 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   TListaBeforePost& ListaBeforePost() { return listaBeforePost_; }
   // Whether the start-up ran to its end (connected, logged in, company selected).
   bool Iniciada() const { return iniciada_; }
+  // The application server's version and date as the login answered them (the about box).
+  const QString& VersionServidor() const { return gStSvrVersion; }
+  const QString& FechaServidorIngreso() const { return gStSvrDate; }
 
   // Runs the server function `FunctionName` through the kit on DCOMCnction; pDataOut and
   // pStError are cleared first. The kit's integer result.

@@ -7,10 +7,12 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QTest>
 
 #include "platform/data/DataSource.h"
 #include "platform/data/SClientDataSet.h"
 #include "platform/kit/DBEdit.h"
+#include "platform/kit/FrmGnAcerc.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/kit/ZInfoAyuda.h"
 #include "platform/kit/ZPField.h"
@@ -131,6 +133,26 @@ TEST_F(DeductionWindow, TheEmployeeLookupListsEveryContractAndWritesTheChosenOne
   EXPECT_FALSE(F("DtfNmbEmpleado").AsString().isEmpty());
   EXPECT_EQ(F("COD_EMPL").Tag(), 0) << "the field's tag is restored";
   Qry().Cancel();
+}
+
+TEST_F(DeductionWindow, TheLookupsAboutBoxNamesTheServerTheWindowLoggedInTo) {
+  QStringList valores;
+  Dialogos().Drive([&](QDialog& d) {
+    auto& captura = static_cast<auxiliary::TCaptura&>(d);
+    Dialogos().Drive([&](QDialog& acerca) {
+      valores = static_cast<kit::TFrmGnAcerc&>(acerca).Valores();
+      return int(kit::mrOk);
+    });
+    QTest::mouseClick(captura.findChild<QWidget*>("ImgZentia"), Qt::LeftButton);
+    return int(kit::mrCancel);
+  });
+  Qry().Append();
+  Ventana().ZPFldCodConcClick();
+  Qry().Cancel();
+  ASSERT_EQ(valores.size(), 6);
+  EXPECT_EQ(valores[4], Ventana().FechaServidorIngreso());
+  EXPECT_EQ(valores[5], Ventana().VersionServidor());
+  EXPECT_FALSE(valores[5].isEmpty());
 }
 
 TEST_F(DeductionWindow, CancellingTheConceptLookupStillNumbersTheRow) {
