@@ -15,6 +15,7 @@
 #include "platform/kit/FrmGnAcerc.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/kit/ZInfoAyuda.h"
+#include "platform/kit/ZNavegador.h"
 #include "platform/kit/ZPField.h"
 #include "platform/kit/ZentiaDBgrid.h"
 #include "platform/kit/ZsCmbCodigo.h"
@@ -99,6 +100,23 @@ TEST_F(DeductionWindow, TheLabelsLeadToTheProgramsTheServerAllowsForEachCompany)
   const kit::TProgramaVinculado contrato = Ventana().ZInfoAyuda1()->Vinculo(Ventana().Label1());
   EXPECT_EQ(contrato.llaves, (QStringList{"COD_EMPR", "COD_EMPL", "NRO_CONT"}));
   EXPECT_EQ(contrato.valores.value(0), "2");
+}
+
+TEST_F(DeductionWindow, ATypedUnknownEmployeeIsShownAndTheRowStaysAsTyped) {
+  Ventana().ConsultarTodo();
+  const int antes = Sql("SELECT COUNT(*) FROM NM_DESDO").toInt();
+  Ventana().SpeedButton1Click();  // the form view
+  Ventana().Navegador()->BtnClick(kit::nbInsert);
+  QTest::keyClicks(Ventana().DBEdtCodEmpl(), "123");
+  Dialogos().Clear();
+  Ventana().Navegador()->Button(kit::nbPost)->click();
+  ASSERT_EQ(Mensajes().size(), 1);
+  EXPECT_TRUE(Mensajes()[0].contains("El empleado [123] no existe!"))
+      << Mensajes()[0].toStdString();
+  EXPECT_EQ(Qry().State(), data::dsInsert);
+  EXPECT_EQ(Ventana().DBEdtCodEmpl()->text(), "123") << "the text stays for the user to mend";
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM NM_DESDO").toInt(), antes);
+  Qry().Cancel();
 }
 
 TEST_F(DeductionWindow, TheLookupsDoNothingWhileBrowsing) {
