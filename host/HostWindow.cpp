@@ -55,7 +55,7 @@ void THostWindow::Capturar() {
   // The picture shows the window with data: every row of the company, as the query by
   // example with no condition finds them. The host knows no class of the module: the
   // window's query is asked for by its name.
-  if (ventana_) QMetaObject::invokeMethod(ventana_, "ConsultarTodo", Qt::DirectConnection);
+  if (ventana_) QMetaObject::invokeMethod(ventana_, "ConsultarEmpresa", Qt::DirectConnection);
   QApplication::processEvents();
   const QImage imagen = grab().toImage();
   codigoSalida_ = !imagen.isNull() && imagen.save(captura_, "PNG") ? 0 : 2;

@@ -26,7 +26,7 @@ class THostWindow : public QMainWindow {
   QFrame* Marco() const { return marco_; }
 
   // Once the window is shown and the event queue is idle, runs the module window's query
-  // with no condition (its ConsultarTodo, when it has one), saves the menu's window as a PNG
+  // with no condition (its ConsultarEmpresa, when it has one), saves the menu's window as a PNG
   // at `archivo` and closes. The exit code tells whether the file was written.
   void CapturarAlMostrar(const QString& archivo);
   int CodigoSalida() const { return codigoSalida_; }

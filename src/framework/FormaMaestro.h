@@ -146,7 +146,7 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   void FuncionNoDisponible();
   // Runs the main query by example with no condition of the user's: every row of the
   // current company. The menu's unattended runs call it by name before taking their picture.
-  Q_INVOKABLE void ConsultarTodo();
+  Q_INVOKABLE void ConsultarEmpresa();
 
   // Grid handlers (bound to DBGFrm). Letters typed into a field tagged 1 become capitals in
   // the grid itself.

@@ -140,7 +140,7 @@ void TfrmFormaMaestro::PrimeraApertura() {
   }
 }
 
-void TfrmFormaMaestro::ConsultarTodo() {
+void TfrmFormaMaestro::ConsultarEmpresa() {
   if (!mainDataSet_) return;
   kit::RunGuarded(this, [this] { dbQbe1_->Kquery(QString()); });
 }

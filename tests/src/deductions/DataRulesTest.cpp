@@ -22,7 +22,7 @@ class DataRules : public DeductionSuite {
   void SetUp() override {
     DeductionSuite::SetUp();
     Cargar();
-    Ventana().ConsultarTodo();
+    Ventana().ConsultarEmpresa();
   }
 
   static double EmpleadoConDosContratos() { return DeductionSuite::EmpleadoConDosContratos(1); }
@@ -167,7 +167,7 @@ TEST_F(DataRules, StoredRowsOfUnknownEmployeesOrConceptsLoadWithoutMessagesAndEm
       "COD_CONC, SEC_CONC, FEC_PROC, NUM_CUOT) VALUES ('JPEREZ', '2026-12-01', 'A', 1, 1, "
       "'C1-NINGUNO', 999, 1, '2026-12-01', 3)");
   Dialogos().Clear();
-  Ventana().ConsultarTodo();
+  Ventana().ConsultarEmpresa();
   ASSERT_TRUE(Qry().Locate("COD_CONC", 999));
   EXPECT_EQ(F("DtfNmbConcepto").AsString(), "");
   EXPECT_EQ(F("DtfNmbEmpleado").AsString(), "");

@@ -37,7 +37,7 @@ TEST_F(DeductionModule, ARowEnteredThroughBothLookupsIsWrittenNumberedAndStamped
   kit::TZsCmbCodigo& empresas = *w.cmbEmpresa();
   empresas.SetItemIndex(empresas.IndexOfCodigo("2"));
   empresas.OnChange();
-  w.ConsultarTodo();
+  w.ConsultarEmpresa();
   EXPECT_EQ(Qry().RecordCount(), Sql("SELECT COUNT(*) FROM NM_DESDO WHERE COD_EMPR = 2").toInt());
 
   const double empleado = EmpleadoConDosContratos(2, "DESC");

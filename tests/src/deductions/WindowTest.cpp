@@ -96,14 +96,14 @@ TEST_F(DeductionWindow, TheLabelsLeadToTheProgramsTheServerAllowsForEachCompany)
   EXPECT_EQ(programas(), esperados);
   Empresa("2");
   EXPECT_EQ(programas(), esperados);
-  Ventana().ConsultarTodo();
+  Ventana().ConsultarEmpresa();
   const kit::TProgramaVinculado contrato = Ventana().ZInfoAyuda1()->Vinculo(Ventana().Label1());
   EXPECT_EQ(contrato.llaves, (QStringList{"COD_EMPR", "COD_EMPL", "NRO_CONT"}));
   EXPECT_EQ(contrato.valores.value(0), "2");
 }
 
 TEST_F(DeductionWindow, ATypedUnknownEmployeeIsShownAndTheRowStaysAsTyped) {
-  Ventana().ConsultarTodo();
+  Ventana().ConsultarEmpresa();
   const int antes = Sql("SELECT COUNT(*) FROM NM_DESDO").toInt();
   Ventana().SpeedButton1Click();  // the form view
   Ventana().Navegador()->BtnClick(kit::nbInsert);
@@ -120,7 +120,7 @@ TEST_F(DeductionWindow, ATypedUnknownEmployeeIsShownAndTheRowStaysAsTyped) {
 }
 
 TEST_F(DeductionWindow, TheLookupsDoNothingWhileBrowsing) {
-  Ventana().ConsultarTodo();
+  Ventana().ConsultarEmpresa();
   Dialogos().Clear();
   Ventana().ZPFldCodEmplClick();
   Ventana().ZPFldCodConcClick();
@@ -129,7 +129,7 @@ TEST_F(DeductionWindow, TheLookupsDoNothingWhileBrowsing) {
 }
 
 TEST_F(DeductionWindow, TheEmployeeLookupListsEveryContractAndWritesTheChosenOne) {
-  Ventana().ConsultarTodo();
+  Ventana().ConsultarEmpresa();
   const int contratos = Sql("SELECT COUNT(*) FROM NM_CONTR WHERE COD_EMPR = 1").toInt();
   const double empleado = EmpleadoConDosContratos(1);
   const QString segundo = Contrato(1, empleado, "DESC");
@@ -174,7 +174,7 @@ TEST_F(DeductionWindow, TheLookupsAboutBoxNamesTheServerTheWindowLoggedInTo) {
 }
 
 TEST_F(DeductionWindow, CancellingTheConceptLookupStillNumbersTheRow) {
-  Ventana().ConsultarTodo();
+  Ventana().ConsultarEmpresa();
   Qry().Append();
   const double empleado = Sql("SELECT COD_EMPL FROM NM_DESDO WHERE COD_EMPR = 1 AND COD_CONC = "
                               "101 ORDER BY SEC_CONC DESC")
