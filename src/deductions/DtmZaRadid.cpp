@@ -12,10 +12,9 @@
 
 namespace deductions {
 
-namespace {
-
-// The session's current company: every lookup is made for it, not for the row's COD_EMPR.
 int EmpresaActual() { return module::Sesion().gStCodiEmpr.trimmed().toInt(); }
+
+namespace {
 
 struct Campo {
   const char* nombre;
@@ -58,7 +57,8 @@ void Parametro(data::SClientDataSet* ds, data::TFieldType tipo, const char* nomb
   ds->Params().CreateParam(tipo, QString::fromLatin1(nombre));
 }
 
-void Campo_(data::SClientDataSet* ds, const char* nombre, data::TFieldType tipo, int tamano = 0) {
+void CampoConsulta(data::SClientDataSet* ds, const char* nombre, data::TFieldType tipo,
+                   int tamano = 0) {
   ds->AddField(QString::fromLatin1(nombre), tipo, tamano);
 }
 
@@ -108,26 +108,26 @@ TDtmZaRadid::TDtmZaRadid(QObject* parent) : QObject(parent) {
   qryEmpleado_->Params().Clear();
   Parametro(qryEmpleado_, data::ftSmallint, "P_COD_EMPR");
   Parametro(qryEmpleado_, data::ftFloat, "P_COD_EMPL");
-  Campo_(qryEmpleado_, "NRO_CONT", data::ftFixedChar, 12);
-  Campo_(qryEmpleado_, "NOM_EMPL", data::ftString, 40);
-  Campo_(qryEmpleado_, "APE_EMPL", data::ftString, 40);
+  CampoConsulta(qryEmpleado_, "NRO_CONT", data::ftFixedChar, 12);
+  CampoConsulta(qryEmpleado_, "NOM_EMPL", data::ftString, 40);
+  CampoConsulta(qryEmpleado_, "APE_EMPL", data::ftString, 40);
 
   qryNmConce_ = Consulta(this, "QryNmConce", "DtsPNmConce");
   Parametro(qryNmConce_, data::ftSmallint, "P_COD_EMPR");
   Parametro(qryNmConce_, data::ftSmallint, "P_COD_CONC");
-  Campo_(qryNmConce_, "NOM_CONC", data::ftFixedChar, 40);
+  CampoConsulta(qryNmConce_, "NOM_CONC", data::ftFixedChar, 40);
 
   qryEmpresa_ = Consulta(this, "QryEmpresa", "DtsPEmpresa");
   Parametro(qryEmpresa_, data::ftSmallint, "P_COD_EMPR");
-  Campo_(qryEmpresa_, "INI_EMPR", data::ftFixedChar, 10);
-  Campo_(qryEmpresa_, "nom_empr", data::ftFixedChar, 80);
+  CampoConsulta(qryEmpresa_, "INI_EMPR", data::ftFixedChar, 10);
+  CampoConsulta(qryEmpresa_, "nom_empr", data::ftFixedChar, 80);
 
   qryMaxSecConc_ = Consulta(this, "QryMaxSecConc", "DtsPMaxSecConc");
   Parametro(qryMaxSecConc_, data::ftSmallint, "P_COD_EMPR");
   Parametro(qryMaxSecConc_, data::ftFloat, "P_COD_EMPL");
   Parametro(qryMaxSecConc_, data::ftString, "P_NRO_CONT");
   Parametro(qryMaxSecConc_, data::ftSmallint, "P_COD_CONC");
-  Campo_(qryMaxSecConc_, "SEC_CONC", data::ftInteger);
+  CampoConsulta(qryMaxSecConc_, "SEC_CONC", data::ftInteger);
 
   data::SClientDataSet& q = *qryZaRadid_;
   q.OnNewRecord = [this](data::TDataSet& ds) { QryZaRadidNewRecord(ds); };

@@ -28,6 +28,10 @@ namespace deductions {
 // The program this module maintains.
 inline constexpr const char* kCodigoPrograma = "ZZaRadid";
 
+// The session's current company: every lookup of the module is made for it, not for the
+// row's COD_EMPR.
+int EmpresaActual();
+
 class TDtmZaRadid : public QObject {
   Q_OBJECT
 

@@ -26,9 +26,6 @@ constexpr const char* kColumnas[] = {"COD_EMPL", "DtfNmbEmpleado", "DtfApeEmplea
                                      "SEC_CONC", "COD_CONC",       "DtfNmbConcepto", "NUM_CUOT",
                                      "FEC_PROC", "COD_EMPR",       "DtfNmbEmpresa"};
 
-// The company every lookup lists, in decimal.
-QString EmpresaActual() { return QString::number(module::Sesion().gStCodiEmpr.trimmed().toInt()); }
-
 }  // namespace
 
 TfrmZaRadid::TfrmZaRadid(TDtmZaRadid& dtm, QWidget* parent)
@@ -178,7 +175,7 @@ void TfrmZaRadid::ZPFldCodEmplClick() {
   sql << QStringLiteral(
              "SELECT A.COD_EMPL, A.NRO_CONT, B.NOM_EMPL, B.APE_EMPL FROM NM_CONTR A, BI_EMPLE B "
              "WHERE A.COD_EMPR = B.COD_EMPR   AND A.COD_EMPL = B.COD_EMPL   AND A.COD_EMPR = ") +
-             EmpresaActual();
+             QString::number(EmpresaActual());
   EjecutarCaptura(*zpFldCodEmpl_);
 }
 
@@ -187,7 +184,7 @@ void TfrmZaRadid::ZPFldCodConcClick() {
   QStringList& sql = zpFldCodConc_->SQL();
   sql.clear();
   sql << QStringLiteral("SELECT COD_CONC, NOM_CONC FROM NM_CONCE WHERE COD_EMPR = ") +
-             EmpresaActual();
+             QString::number(EmpresaActual());
   EjecutarCaptura(*zpFldCodConc_);
   // Whatever the user chose, the row's number follows its current values.
   dtm_.CalcularSecuencia();

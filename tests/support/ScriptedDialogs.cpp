@@ -18,6 +18,13 @@ int ScriptedDialogs::Unanswered() const {
       std::count_if(prompts_.begin(), prompts_.end(), [](const Prompt& p) { return !p.answered; }));
 }
 
+QStringList ScriptedDialogs::Texts(Kind kind) const {
+  QStringList texts;
+  for (const Prompt& p : prompts_)
+    if (p.kind == kind) texts << p.text;
+  return texts;
+}
+
 void ScriptedDialogs::Clear() {
   answers_.clear();
   prompts_.clear();

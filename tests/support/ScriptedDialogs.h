@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -41,6 +42,8 @@ class ScriptedDialogs : public kit::TUserDialogs {
   void Cancel();
 
   const std::vector<Prompt>& Prompts() const { return prompts_; }
+  // The texts of the prompts of `kind` so far, in order (a modal window's is its objectName).
+  QStringList Texts(Kind kind) const;
   // The prompts that found no answer queued.
   int Unanswered() const;
   // Answers still queued.

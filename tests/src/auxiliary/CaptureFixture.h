@@ -76,17 +76,11 @@ class CaptureSuite : public testsupport::EmbeddedDemoSuite {
 
   // The message box texts shown so far.
   QStringList Mensajes() const {
-    QStringList textos;
-    for (const auto& p : dialogos_.dialogs().Prompts())
-      if (p.kind == testsupport::ScriptedDialogs::Kind::MessageBox) textos << p.text;
-    return textos;
+    return dialogos_.dialogs().Texts(testsupport::ScriptedDialogs::Kind::MessageBox);
   }
   // The modal windows shown so far, by objectName.
   QStringList Ventanas() const {
-    QStringList nombres;
-    for (const auto& p : dialogos_.dialogs().Prompts())
-      if (p.kind == testsupport::ScriptedDialogs::Kind::Modal) nombres << p.text;
-    return nombres;
+    return dialogos_.dialogs().Texts(testsupport::ScriptedDialogs::Kind::Modal);
   }
 
   // Runs `statement` on the demo database as its owner.

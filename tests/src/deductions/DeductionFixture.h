@@ -56,10 +56,7 @@ class DeductionSuite : public testsupport::EmbeddedDemoSuite {
   testsupport::FixedClock& Reloj() { return *reloj_; }
   // The message box texts shown so far.
   QStringList Mensajes() const {
-    QStringList textos;
-    for (const auto& p : dialogs_.dialogs().Prompts())
-      if (p.kind == testsupport::ScriptedDialogs::Kind::MessageBox) textos << p.text;
-    return textos;
+    return dialogs_.dialogs().Texts(testsupport::ScriptedDialogs::Kind::MessageBox);
   }
 
  public:

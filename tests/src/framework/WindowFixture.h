@@ -99,10 +99,7 @@ class WindowSuite : public testsupport::EmbeddedDemoSuite {
 
   // The message box texts shown so far.
   QStringList Mensajes() const {
-    QStringList textos;
-    for (const auto& p : dialogs_.dialogs().Prompts())
-      if (p.kind == testsupport::ScriptedDialogs::Kind::MessageBox) textos << p.text;
-    return textos;
+    return dialogs_.dialogs().Texts(testsupport::ScriptedDialogs::Kind::MessageBox);
   }
 
  public:
