@@ -9,15 +9,18 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
+#include "appserver/LoginThrottle.h"
 #include "appserver/RequestSummary.h"
+#include "appserver/TaskThreads.h"
 #include "platform/rtl/Exceptions.h"
 #include "protocol/Codec.h"
 #include "protocol/Messages.h"
@@ -26,6 +29,8 @@
 namespace appserver {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 const char* const kPath = "/zentia";
 const char* const kCborType = "application/cbor";
 
@@ -33,73 +38,63 @@ const char* const kCborType = "application/cbor";
 // worker made while the connection was suspended.
 struct Upload {
   QByteArray body;
+  // The first bytes told who sends the body; until then (and for nobody known) the body
+  // may hold kMaxUnauthenticatedBytes.
+  bool startKnown = false;
+  bool login = false;
+  std::size_t limit = kMaxUnauthenticatedBytes;
+  std::optional<std::size_t> declared;  // Content-Length
   bool tooLarge = false;
+  // Refused whatever the body holds (its HTTP status and answer); the body is read and
+  // dropped first, since a client still sending would miss an answer sent before.
+  unsigned refusedStatus = 0;
+  QByteArray refusal;
   bool dispatched = false;
   QByteArray response;
+  QString address;
   QElapsedTimer timer;
-};
-
-// Threads running queued jobs in order of arrival. Plain threads, joined at the end: a thread's
-// own database connections close as it ends (its thread-local clean-up), and a join waits for
-// that clean-up to finish.
-class Workers {
- public:
-  void Start(int count) {
-    std::lock_guard lock(mutex_);
-    stopping_ = false;
-    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Run(); });
-  }
-  void Submit(std::function<void()> job) {
-    {
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(std::move(job));
-    }
-    wake_.notify_one();
-  }
-  // Runs the jobs already queued, then ends and joins every thread.
-  void Stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
-  }
-  ~Workers() { Stop(); }
-
- private:
-  void Run() {
-    for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      job();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<std::thread> threads_;
-  bool stopping_ = false;
 };
 
 // The connections open on this libmicrohttpd thread: a connection is accepted, served and
 // closed on one thread.
 thread_local int tConnectionsOnThread = 0;
 
+QString ClientAddress(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  if (!info || !info->client_addr) return QString();
+  char text[INET6_ADDRSTRLEN] = {};
+  const sockaddr* address = info->client_addr;
+  if (address->sa_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+              sizeof text);
+  } else if (address->sa_family == AF_INET6) {
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+              sizeof text);
+  }
+  return QString::fromLatin1(text);
+}
+
+// Whether a Content-Type header names CBOR (parameters after ";" aside).
+bool IsCbor(const char* contentType) {
+  if (!contentType) return false;
+  const QByteArray type = QByteArray(contentType).split(';').first().trimmed().toLower();
+  return type == kCborType;
+}
+
+QByteArray FailureBody(const QString& message) {
+  return protocol::EncodeResponse(
+      protocol::Response::Failure(QStringLiteral("EDatabaseError"), message));
+}
+
 }  // namespace
 
 class HttpServerImpl {
  public:
   HttpServerImpl(server::AppServer& server, HttpOptions options)
-      : server_(server), options_(std::move(options)) {}
+      : server_(server),
+        options_(std::move(options)),
+        throttle_(options_.loginFailuresPerAddress, std::chrono::minutes(15)) {}
 
   void Start();
   void Stop();
@@ -114,15 +109,29 @@ class HttpServerImpl {
   static void OnConnection(void* cls, MHD_Connection* connection, void** socketContext,
                            MHD_ConnectionNotificationCode code);
 
+  // The head of a request arrived: refuses at once what cannot be served whatever the body.
+  MHD_Result Begin(MHD_Connection* connection, const char* url, const char* method,
+                   Upload* upload);
   MHD_Result Answer(MHD_Connection* connection, const char* url, const char* method,
                     const char* uploadData, size_t* uploadSize, Upload* upload);
+  // Takes the next bytes of a body, within the limit of whoever sends it.
+  void Receive(Upload& upload, const char* data, std::size_t size);
+  // Hands the complete request to a worker (the connection suspended) or answers it on
+  // this thread; false when it was answered here and its response is ready.
+  bool Dispatch(MHD_Connection* connection, Upload* upload, bool delayServed);
+  // From the delay thread: a login whose wait is over goes to the workers.
+  void DelayOver(MHD_Connection* connection, Upload* upload);
   // Answers the complete request body of `upload` into its response.
-  void Handle(Upload& upload);
+  void Handle(Upload& upload, bool delayServed);
   // Takes a turn at answering on the connection's own thread: granted while another
   // libmicrohttpd thread stays free to accept and serve new connections. Released with
   // EndInline.
   bool BeginInline();
   void EndInline() { inlineBusy_.fetch_sub(1); }
+  // Header deadlines: a connection must complete a request head by its deadline.
+  void SetDeadline(MHD_Connection* connection, std::optional<Clock::time_point> deadline);
+  // Closes the connections past their deadline (the delay thread's periodic task).
+  void CloseLateConnections();
   static MHD_Result Reply(MHD_Connection* connection, unsigned status, const QByteArray& body,
                           const char* type);
   void Log(const QString& line) const {
@@ -140,6 +149,10 @@ class HttpServerImpl {
   // a thread answering a long statement accepts nobody, so with a single thread, or with
   // all the others answering, the request goes to the pool as well.
   Workers workers_;
+  // Delayed logins wait here with their connection suspended, holding no worker; the same
+  // thread closes the connections late with their request head.
+  DelayedTasks delayed_;
+  LoginThrottle throttle_;
   int ioThreads_ = 1;
   std::atomic<int> inlineBusy_{0};
   MHD_Daemon* daemon_ = nullptr;
@@ -147,6 +160,13 @@ class HttpServerImpl {
   std::mutex mutex_;
   std::condition_variable idle_;
   int inFlight_ = 0;
+  // The open connections' sockets and head deadlines (none while a request is served).
+  struct Tracked {
+    MHD_socket socket;
+    std::optional<Clock::time_point> deadline;
+  };
+  std::mutex connectionsMutex_;
+  std::unordered_map<MHD_Connection*, Tracked> connections_;
 };
 
 void HttpServerImpl::Start() {
@@ -184,6 +204,8 @@ void HttpServerImpl::Start() {
       {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&HttpServerImpl::OnConnection),
        this},
   };
+  if (options_.connectionsPerAddress > 0)
+    items.push_back({MHD_OPTION_PER_IP_CONNECTION_LIMIT, options_.connectionsPerAddress, nullptr});
   // The PEM texts stay in options_ for the daemon's life.
   if (tls) {
     items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, options_.tlsCertPem.data()});
@@ -192,9 +214,11 @@ void HttpServerImpl::Start() {
   items.push_back({MHD_OPTION_END, 0, nullptr});
   // The workers keep their database connections for the server's life.
   workers_.Start(threads);
+  delayed_.Start(std::chrono::milliseconds(250), [this] { CloseLateConnections(); });
   daemon_ = MHD_start_daemon(flags, options_.port, nullptr, nullptr, &HttpServerImpl::OnRequest,
                              this, MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
   if (!daemon_) {
+    delayed_.Stop();
     workers_.Stop();
     throw rtl::EDatabaseError(
         QStringLiteral("No se pudo escuchar en %1:%2%3")
@@ -212,8 +236,17 @@ void HttpServerImpl::Stop() {
   if (listening != MHD_INVALID_SOCKET) ::close(listening);
   {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return inFlight_ == 0; });
+    if (!idle_.wait_for(lock, std::chrono::seconds(std::max(0, options_.stopGraceSeconds)),
+                        [this] { return inFlight_ == 0; })) {
+      Log(QStringLiteral("Deteniendo: %1 solicitudes siguen en curso tras %2 s; se cancelan")
+              .arg(inFlight_)
+              .arg(options_.stopGraceSeconds));
+    }
   }
+  // From here every statement running is cancelled and every new request refused at once;
+  // the delayed logins and the workers' queue are answered, so no connection stays suspended.
+  server_.InterruptStatements();
+  delayed_.Stop();
   workers_.Stop();
   MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
@@ -228,28 +261,122 @@ MHD_Result HttpServerImpl::OnRequest(void* cls, MHD_Connection* connection, cons
     auto* upload = new Upload;
     upload->timer.start();
     *reqCls = upload;
-    std::lock_guard lock(self->mutex_);
-    ++self->inFlight_;
-    return MHD_YES;
+    {
+      std::lock_guard lock(self->mutex_);
+      ++self->inFlight_;
+    }
+    self->SetDeadline(connection, std::nullopt);
+    return self->Begin(connection, url, method, upload);
   }
   return self->Answer(connection, url, method, uploadData, uploadSize,
                       static_cast<Upload*>(*reqCls));
 }
 
-void HttpServerImpl::OnCompleted(void* cls, MHD_Connection*, void** reqCls,
+void HttpServerImpl::OnCompleted(void* cls, MHD_Connection* connection, void** reqCls,
                                  MHD_RequestTerminationCode) {
   auto* self = static_cast<HttpServerImpl*>(cls);
   auto* upload = static_cast<Upload*>(*reqCls);
   if (!upload) return;
   delete upload;
   *reqCls = nullptr;
+  // The next request's head is due within the header time from now.
+  self->SetDeadline(connection, Clock::now() + std::chrono::seconds(self->options_.headerTimeoutSeconds));
   std::lock_guard lock(self->mutex_);
   if (--self->inFlight_ == 0) self->idle_.notify_all();
 }
 
-void HttpServerImpl::OnConnection(void*, MHD_Connection*, void**,
+void HttpServerImpl::OnConnection(void* cls, MHD_Connection* connection, void**,
                                   MHD_ConnectionNotificationCode code) {
-  tConnectionsOnThread += code == MHD_CONNECTION_NOTIFY_STARTED ? 1 : -1;
+  auto* self = static_cast<HttpServerImpl*>(cls);
+  const bool started = code == MHD_CONNECTION_NOTIFY_STARTED;
+  tConnectionsOnThread += started ? 1 : -1;
+  std::lock_guard lock(self->connectionsMutex_);
+  if (!started) {
+    // libmicrohttpd closes the socket after this notice.
+    self->connections_.erase(connection);
+    return;
+  }
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  if (!info) return;
+  self->connections_[connection] =
+      Tracked{info->connect_fd,
+              Clock::now() + std::chrono::seconds(self->options_.headerTimeoutSeconds)};
+}
+
+void HttpServerImpl::SetDeadline(MHD_Connection* connection,
+                                 std::optional<Clock::time_point> deadline) {
+  std::lock_guard lock(connectionsMutex_);
+  const auto it = connections_.find(connection);
+  if (it != connections_.end()) it->second.deadline = deadline;
+}
+
+void HttpServerImpl::CloseLateConnections() {
+  const Clock::time_point now = Clock::now();
+  std::lock_guard lock(connectionsMutex_);
+  for (auto& [connection, tracked] : connections_) {
+    if (!tracked.deadline || *tracked.deadline > now) continue;
+    // The connection's thread sees the socket end and closes the connection; the socket
+    // stays open (and so ours) until the closing notice, which waits for this lock.
+    ::shutdown(tracked.socket, SHUT_RDWR);
+    tracked.deadline.reset();
+  }
+}
+
+MHD_Result HttpServerImpl::Begin(MHD_Connection* connection, const char* url, const char* method,
+                                 Upload* upload) {
+  if (std::strcmp(url, kPath) != 0 || std::strcmp(method, MHD_HTTP_METHOD_POST) != 0)
+    return MHD_YES;  // answered once the body was dropped
+  upload->address = ClientAddress(connection);
+  if (!IsCbor(MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                          MHD_HTTP_HEADER_CONTENT_TYPE))) {
+    upload->refusedStatus = MHD_HTTP_UNSUPPORTED_MEDIA_TYPE;
+    upload->refusal = FailureBody(
+        QStringLiteral("Tipo de contenido no admitido: la solicitud debe ser application/cbor"));
+    return MHD_YES;
+  }
+  if (const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                                       MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+    bool ok = false;
+    const qulonglong declared = QByteArray(length).trimmed().toULongLong(&ok);
+    if (ok) upload->declared = std::size_t(declared);
+    if (ok && declared > kMaxRequestBytes) {
+      // Refused before a byte of it is read: nobody may make the server read that much.
+      Log(QStringLiteral("POST %1 -> 413 (%2 bytes declarados)").arg(kPath).arg(declared));
+      return Reply(connection, MHD_HTTP_CONTENT_TOO_LARGE,
+                   FailureBody(QStringLiteral("La solicitud supera el tamaño máximo de %1 MiB")
+                                   .arg(kMaxRequestBytes / (1024 * 1024))),
+                   kCborType);
+    }
+  }
+  return MHD_YES;
+}
+
+void HttpServerImpl::Receive(Upload& upload, const char* data, std::size_t size) {
+  if (upload.tooLarge || upload.refusedStatus) return;
+  if (!upload.startKnown) {
+    // The kind and token sit in the first few hundred bytes.
+    QByteArray first = upload.body;
+    first.append(data, qsizetype(std::min<std::size_t>(size, 1024)));
+    try {
+      if (const std::optional<protocol::RequestStart> start = protocol::PeekRequestStart(first)) {
+        upload.startKnown = true;
+        upload.login = start->kind == protocol::MessageKind::Login;
+        if (!upload.login && server_.HasSession(start->token)) upload.limit = kMaxRequestBytes;
+      }
+    } catch (const protocol::DecodeError&) {
+      upload.startKnown = true;  // no request: decoding refuses it, within the small limit
+    }
+    if (upload.startKnown && upload.declared && *upload.declared > upload.limit)
+      upload.tooLarge = true;
+  }
+  if (upload.tooLarge || upload.body.size() + size > upload.limit) {
+    // The rest of the body is read and dropped; nothing of it is kept.
+    upload.tooLarge = true;
+    upload.body = QByteArray();
+    return;
+  }
+  upload.body.append(data, qsizetype(size));
 }
 
 MHD_Result HttpServerImpl::Answer(MHD_Connection* connection, const char* url, const char* method,
@@ -270,44 +397,86 @@ MHD_Result HttpServerImpl::Answer(MHD_Connection* connection, const char* url, c
                  "text/plain; charset=utf-8");
   }
   if (*uploadSize != 0) {
-    // Past the limit the rest of the body is read and dropped.
-    if (!upload->tooLarge && upload->body.size() + *uploadSize > kMaxRequestBytes) {
-      upload->tooLarge = true;
-      upload->body = QByteArray();
-    }
-    if (!upload->tooLarge) upload->body.append(uploadData, qsizetype(*uploadSize));
+    Receive(*upload, uploadData, *uploadSize);
     *uploadSize = 0;
     return MHD_YES;
   }
+  if (upload->refusedStatus) {
+    Log(QStringLiteral("POST %1 -> %2").arg(kPath).arg(upload->refusedStatus));
+    return Reply(connection, upload->refusedStatus, upload->refusal, kCborType);
+  }
   if (upload->tooLarge) {
-    Log(QStringLiteral("POST %1 -> 413 (más de %2 bytes)").arg(kPath).arg(kMaxRequestBytes));
-    const QByteArray failure = protocol::EncodeResponse(
-        protocol::Response::Failure(QStringLiteral("EDatabaseError"),
-                                    QStringLiteral("La solicitud supera el tamaño máximo de %1 MiB")
-                                        .arg(kMaxRequestBytes / (1024 * 1024))));
-    return Reply(connection, MHD_HTTP_CONTENT_TOO_LARGE, failure, kCborType);
+    const bool anonymous = upload->limit < kMaxRequestBytes;
+    Log(QStringLiteral("POST %1 -> 413 (más de %2 bytes%3)")
+            .arg(kPath)
+            .arg(upload->limit)
+            .arg(anonymous ? QStringLiteral(" sin sesión") : QString()));
+    const QString message =
+        anonymous ? QStringLiteral("La solicitud sin una sesión válida supera el tamaño máximo "
+                                   "de %1 KiB")
+                        .arg(kMaxUnauthenticatedBytes / 1024)
+                  : QStringLiteral("La solicitud supera el tamaño máximo de %1 MiB")
+                        .arg(kMaxRequestBytes / (1024 * 1024));
+    return Reply(connection, MHD_HTTP_CONTENT_TOO_LARGE, FailureBody(message), kCborType);
   }
   if (!upload->dispatched) {
     upload->dispatched = true;
-    if (tConnectionsOnThread <= 1 && BeginInline()) {
-      // Nobody else waits on this thread, and another one accepts.
-      struct Turn {
-        HttpServerImpl* server;
-        ~Turn() { server->EndInline(); }
-      } turn{this};
-      Handle(*upload);
-    } else {
-      // A worker answers it and resumes the connection, which calls this handler once more
-      // to send the answer.
-      MHD_suspend_connection(connection);
-      workers_.Submit([this, connection, upload] {
-        Handle(*upload);
-        MHD_resume_connection(connection);
-      });
+    if (upload->login && throttle_.Refused(upload->address)) {
+      Log(QStringLiteral("login rechazado: demasiados intentos fallidos desde %1")
+              .arg(upload->address));
+      protocol::LoginResponse refused;
+      refused.result = 1;
+      refused.error = QStringLiteral(
+          "Demasiados inicios de sesión fallidos desde este equipo: espere unos minutos antes "
+          "de intentarlo de nuevo.");
+      protocol::Response response;
+      response.body = refused;
+      return Reply(connection, MHD_HTTP_OK, protocol::EncodeResponse(response), kCborType);
+    }
+    const int delay = upload->login ? server_.LoginDelay(upload->body) : 0;
+    if (delay > 0 &&
+        delayed_.Schedule(
+            Clock::now() + std::chrono::milliseconds(delay),
+            [this, connection, upload] { DelayOver(connection, upload); },
+            [connection] { MHD_suspend_connection(connection); })) {
       return MHD_YES;
     }
+    if (Dispatch(connection, upload, delay > 0)) return MHD_YES;
   }
   return Reply(connection, MHD_HTTP_OK, upload->response, kCborType);
+}
+
+bool HttpServerImpl::Dispatch(MHD_Connection* connection, Upload* upload, bool delayServed) {
+  if (tConnectionsOnThread <= 1 && BeginInline()) {
+    // Nobody else waits on this thread, and another one accepts.
+    struct Turn {
+      HttpServerImpl* server;
+      ~Turn() { server->EndInline(); }
+    } turn{this};
+    Handle(*upload, delayServed);
+    return false;
+  }
+  // A worker answers it and resumes the connection, which calls this handler once more to
+  // send the answer.
+  if (workers_.Submit(
+          [this, connection, upload, delayServed] {
+            Handle(*upload, delayServed);
+            MHD_resume_connection(connection);
+          },
+          [connection] { MHD_suspend_connection(connection); })) {
+    return true;
+  }
+  // Stopping: the server refuses it at once.
+  Handle(*upload, delayServed);
+  return false;
+}
+
+void HttpServerImpl::DelayOver(MHD_Connection* connection, Upload* upload) {
+  auto answer = [this, connection, upload] {
+    Handle(*upload, true);
+    MHD_resume_connection(connection);
+  };
+  if (!workers_.Submit(answer)) answer();
 }
 
 bool HttpServerImpl::BeginInline() {
@@ -318,10 +487,20 @@ bool HttpServerImpl::BeginInline() {
   return false;
 }
 
-void HttpServerImpl::Handle(Upload& upload) {
+void HttpServerImpl::Handle(Upload& upload, bool delayServed) {
   const QString what = DescribeRequest(upload.body);
-  upload.response = server_.Handle(upload.body);
+  server::RequestOrigin origin;
+  origin.loginDelayServed = delayServed;
+  upload.response = server_.Handle(upload.body, origin);
   upload.body = QByteArray();
+  if (upload.login) {
+    try {
+      const protocol::ResponseHead head = protocol::PeekResponse(upload.response);
+      if (head.ok && head.kind == protocol::MessageKind::Login && head.loginResult == 1)
+        throttle_.Failed(upload.address);
+    } catch (const protocol::DecodeError&) {
+    }
+  }
   Log(QStringLiteral("%1 %2 ms %3")
           .arg(what)
           .arg(upload.timer.elapsed())

@@ -2,7 +2,9 @@
 
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "platform/rtl/DateTime.h"
@@ -20,6 +22,15 @@ enum Kind : int { kNone = 0, kLogin = 1, kOpen = 2, kApply = 3, kCall = 4 };
 
 // Arrays nest at most this deep; deeper input is refused rather than recursed into.
 constexpr int kMaxDepth = 32;
+
+// Room kept ahead for the elements an array declares: never more than this many, so that a
+// declared count costs memory only as its elements are really read. (A count is at most the
+// bytes that remain, but an element of one byte becomes a value of dozens.)
+constexpr qsizetype kMaxReserve = 1024;
+template <typename List>
+void ReserveFor(List& list, qsizetype declared) {
+  list.reserve(std::min(declared, kMaxReserve));
+}
 
 [[noreturn]] void Malformed(const char* what) {
   throw DecodeError(QStringLiteral("Mensaje mal formado: %1").arg(QLatin1String(what)));
@@ -64,6 +75,9 @@ class Writer {
       case QMetaType::UChar:
       case QMetaType::ULong:
       case QMetaType::ULongLong:
+        // Readers take signed 64-bit integers only.
+        if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+          throw EncodeError(QStringLiteral("Entero sin signo fuera de rango: %1").arg(v.toULongLong()));
         w_.append(v.toULongLong());
         return;
       case QMetaType::Double:
@@ -87,6 +101,8 @@ class Writer {
         break;
     }
     if (type == QMetaType::fromType<rtl::TDateTime>().id()) {
+      if (!IsWireDate(v.value<rtl::TDateTime>().Days()))
+        throw EncodeError(QStringLiteral("Fecha fuera del rango admitido (años 1 a 9999)"));
       w_.append(QCborTag(kDateTimeTag));
       w_.append(v.value<rtl::TDateTime>().Days());
       return;
@@ -125,9 +141,21 @@ class Reader {
     if (!r_.leaveContainer()) Malformed("arreglo sin cerrar");
   }
 
+  // A signed 64-bit integer; larger magnitudes are refused, never wrapped.
   qint64 Int() {
-    if (!r_.isInteger()) Malformed("se esperaba un entero");
-    const qint64 v = qint64(r_.toInteger());
+    qint64 v = 0;
+    if (r_.isUnsignedInteger()) {
+      const quint64 n = r_.toUnsignedInteger();
+      if (n > quint64(std::numeric_limits<qint64>::max())) Malformed("entero fuera de rango");
+      v = qint64(n);
+    } else if (r_.isNegativeInteger()) {
+      // CBOR carries -1 - n; n up to 2^63 - 1 fits.
+      const quint64 n = quint64(r_.toNegativeInteger()) - 1;
+      if (n > quint64(std::numeric_limits<qint64>::max())) Malformed("entero fuera de rango");
+      v = -1 - qint64(n);
+    } else {
+      Malformed("se esperaba un entero");
+    }
     r_.next();
     return v;
   }
@@ -172,7 +200,7 @@ class Reader {
       case QCborStreamReader::Array: {
         const qsizetype n = EnterArray();
         QVariantList list;
-        list.reserve(n);
+        ReserveFor(list, n);
         for (qsizetype i = 0; i < n; ++i) list.append(Value(depth + 1));
         LeaveArray();
         return QVariant(list);
@@ -182,6 +210,7 @@ class Reader {
         r_.next();
         if (tag != kDateTimeTag || !r_.isDouble()) Malformed("etiqueta desconocida");
         const double days = r_.toDouble();
+        if (!IsWireDate(days)) Malformed("fecha fuera del rango admitido");
         r_.next();
         return QVariant::fromValue(rtl::TDateTime(days));
       }
@@ -347,7 +376,7 @@ class RowSetBuilder : public ValueSink {
   explicit RowSetBuilder(RowSet& rows) : rows_(rows) {}
   void Begin(const QList<Column>& columns, qint64 rows) override {
     rows_.columns = columns;
-    rows_.rows.reserve(qsizetype(rows));
+    ReserveFor(rows_.rows, qsizetype(rows));
   }
   void BeginRow() override {
     row_.clear();
@@ -466,7 +495,7 @@ Request DecodeRequest(const QByteArray& bytes) {
       body.provider = r.String();
       body.commandText = r.String();
       const qsizetype count = r.EnterArray();
-      body.params.reserve(count);
+      ReserveFor(body.params, count);
       for (qsizetype i = 0; i < count; ++i) {
         if (r.EnterArray() != 3) Malformed("parámetro");
         Param p;
@@ -486,7 +515,7 @@ Request DecodeRequest(const QByteArray& bytes) {
       body.provider = r.String();
       body.table = r.String();
       const qsizetype columns = r.EnterArray();
-      body.columns.reserve(columns);
+      ReserveFor(body.columns, columns);
       for (qsizetype i = 0; i < columns; ++i) {
         if (r.EnterArray() != 5) Malformed("columna");
         UpdateColumn c;
@@ -500,7 +529,7 @@ Request DecodeRequest(const QByteArray& bytes) {
       }
       r.LeaveArray();
       const qsizetype rows = r.EnterArray();
-      body.rows.reserve(rows);
+      ReserveFor(body.rows, rows);
       for (qsizetype i = 0; i < rows; ++i) {
         if (r.EnterArray() != 4) Malformed("fila");
         DeltaRow row;
@@ -510,7 +539,7 @@ Request DecodeRequest(const QByteArray& bytes) {
         row.original = r.List();
         row.current = r.List();
         const qsizetype flags = r.EnterArray();
-        row.changed.reserve(flags);
+        ReserveFor(row.changed, flags);
         for (qsizetype k = 0; k < flags; ++k) row.changed.append(r.Bool());
         r.LeaveArray();
         r.LeaveArray();
@@ -550,6 +579,45 @@ RequestHead PeekRequest(const QByteArray& bytes) {
   if (kind != kLogin && n >= 4) head.name = r.String();
   if (kind == kApply && n >= 5) head.table = r.String();
   return head;
+}
+
+std::optional<RequestStart> PeekRequestStart(QByteArrayView prefix) {
+  const auto* p = reinterpret_cast<const uchar*>(prefix.data());
+  const auto* end = p + prefix.size();
+  // The argument of the next head, which must be of `major` type with a definite length;
+  // false when the prefix ends inside it.
+  auto head = [&](int major, quint64& value) {
+    if (p == end) return false;
+    if ((*p >> 5) != major) Malformed("cabecera de solicitud");
+    const int info = *p & 31;
+    if (info < 24) {
+      value = quint64(info);
+      ++p;
+      return true;
+    }
+    if (info > 27) Malformed("cabecera de solicitud");
+    const int size = 1 << (info - 24);
+    if (end - p < 1 + size) return false;
+    value = 0;
+    for (int i = 1; i <= size; ++i) value = (value << 8) | p[i];
+    p += 1 + size;
+    return true;
+  };
+  quint64 items = 0, version = 0, kind = 0, length = 0;
+  if (!head(4, items)) return std::nullopt;
+  if (items < 3) Malformed("cabecera incompleta");
+  if (!head(0, version)) return std::nullopt;
+  if (version != quint64(kVersion))
+    throw DecodeError(QStringLiteral("Versión de protocolo no soportada: %1").arg(version));
+  if (!head(0, kind)) return std::nullopt;
+  if (kind < quint64(kLogin) || kind > quint64(kCall)) Malformed("tipo de solicitud");
+  if (!head(3, length)) return std::nullopt;
+  if (length > quint64(kMaxTokenBytes)) Malformed("sesión demasiado larga");
+  if (quint64(end - p) < length) return std::nullopt;
+  RequestStart start;
+  start.kind = MessageKind(kind);
+  start.token = QString::fromUtf8(reinterpret_cast<const char*>(p), qsizetype(length));
+  return start;
 }
 
 ResponseHead PeekResponse(const QByteArray& bytes) {

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "protocol/Messages.h"
@@ -19,6 +20,13 @@
 namespace protocol {
 
 inline constexpr quint64 kDateTimeTag = 39001;
+
+// The day counts a date may carry: 1 January of year 1 up to the end of 31 December 9999,
+// the dates the date functions read and write. NaN, infinities and counts outside are
+// refused by both readers, on the way in and on the way out.
+inline constexpr double kFirstDateDays = -693593.0;
+inline constexpr double kEndDateDays = 2958466.0;  // 1 January 10000, not included
+constexpr bool IsWireDate(double days) { return days >= kFirstDateDays && days < kEndDateDays; }
 
 // Bytes that are not a message of this version.
 class DecodeError : public std::runtime_error {
@@ -48,6 +56,17 @@ struct RequestHead {
   QString table;  // apply: the table the delta goes to
 };
 RequestHead PeekRequest(const QByteArray& bytes);
+
+// The kind and session token of a request of which only the first bytes may have arrived,
+// so that a server can tell who sends a body before receiving or decoding the rest of it.
+// std::nullopt while `prefix` is too short to hold them; DecodeError when those bytes are
+// not the start of a request of this version (a token longer than kMaxTokenBytes included).
+inline constexpr qsizetype kMaxTokenBytes = 256;
+struct RequestStart {
+  MessageKind kind = MessageKind::None;
+  QString token;
+};
+std::optional<RequestStart> PeekRequestStart(QByteArrayView prefix);
 struct ResponseHead {
   bool ok = false;
   QString errorClass;

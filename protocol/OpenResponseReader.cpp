@@ -69,7 +69,9 @@ class Reader {
         Need(1);
         if ((*p_ >> 5) != 7 || (*p_ & 31) < 25 || (*p_ & 31) > 27)
           Malformed("etiqueta desconocida");
-        return sink.DateTime(col, Float());
+        const double days = Float();
+        if (!IsWireDate(days)) Malformed("fecha fuera del rango admitido");
+        return sink.DateTime(col, days);
       }
       case 7:
         switch (b & 31) {

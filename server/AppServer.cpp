@@ -19,6 +19,7 @@
 #include "server/SchemaMigrations.h"
 #include "server/Sessions.h"
 #include "server/SqlDialect.h"
+#include "server/StatementLimits.h"
 
 namespace server {
 
@@ -46,15 +47,19 @@ class AppServerImpl {
       : options_(std::move(options)),
         dialect_(CreateDialect(options_.database)),
         pool_(*dialect_),
-        sessions_(std::max(1, options_.sessionIdleMinutes)) {
+        sessions_(std::max(1, options_.sessionIdleMinutes)),
+        limits_(options_) {
     dialect_->SetShortDateFormat(options_.shortDateFormat);
     Prepare();
   }
 
-  protocol::Response Handle(const protocol::Request& request) {
+  protocol::Response Handle(const protocol::Request& request, const RequestOrigin& origin = {}) {
     try {
       Executor executor(pool_.Connection(), *dialect_);
+      RequestLimits limits(limits_, executor.Database());
       ScopeRequest(executor, request.token);
+      if (const auto* login = std::get_if<protocol::LoginRequest>(&request.body))
+        return Success(Login(executor, options_, sessions_, *login, origin.loginDelayServed));
       return std::visit([&](const auto& body) { return Answer(executor, request.token, body); },
                         request.body);
     } catch (...) {
@@ -67,6 +72,7 @@ class AppServerImpl {
   QByteArray HandleEncoded(const QString& token, const protocol::OpenRequest& body) {
     try {
       Executor executor(pool_.Connection(), *dialect_);
+      RequestLimits limits(limits_, executor.Database());
       ScopeRequest(executor, token);
       const std::optional<Session> session = sessions_.Find(token);
       if (!session) return protocol::EncodeResponse(Refused());
@@ -86,6 +92,13 @@ class AppServerImpl {
 
   const ServerOptions& Options() const { return options_; }
   const std::vector<DemoUser>& DemoUsers() const { return demoUsers_; }
+  int LoginDelay(const protocol::LoginRequest& login) {
+    return sessions_.LoginDelay(LoginUser(login));
+  }
+  bool HasSession(const QString& token) {
+    return !token.isEmpty() && sessions_.Find(token).has_value();
+  }
+  void InterruptStatements() { limits_.InterruptAll(); }
 
  private:
   // Brings the schema up to date and fills the demo data, through the owner's address when
@@ -140,7 +153,7 @@ class AppServerImpl {
 
   protocol::Response Answer(Executor& executor, const QString&,
                             const protocol::LoginRequest& body) {
-    return Success(Login(executor, options_, sessions_, body));
+    return Success(Login(executor, options_, sessions_, body, false));
   }
 
   protocol::Response Answer(Executor& executor, const QString& token,
@@ -205,6 +218,7 @@ class AppServerImpl {
   std::unique_ptr<SqlDialect> dialect_;
   ConnectionPool pool_;
   SessionStore sessions_;
+  StatementLimits limits_;
   std::vector<DemoUser> demoUsers_;
 };
 
@@ -217,13 +231,13 @@ protocol::Response AppServer::Handle(const protocol::Request& request) {
   return impl_->Handle(request);
 }
 
-QByteArray AppServer::Handle(const QByteArray& request) {
+QByteArray AppServer::Handle(const QByteArray& request, const RequestOrigin& origin) {
   protocol::Response response;
   try {
     const protocol::Request decoded = protocol::DecodeRequest(request);
     if (const auto* open = std::get_if<protocol::OpenRequest>(&decoded.body))
       return impl_->HandleEncoded(decoded.token, *open);
-    response = impl_->Handle(decoded);
+    response = impl_->Handle(decoded, origin);
   } catch (const protocol::DecodeError& e) {
     response =
         protocol::Response::Failure(QString::fromLatin1(kDatabaseError),
@@ -237,6 +251,19 @@ QByteArray AppServer::Handle(const QByteArray& request) {
         QStringLiteral("La respuesta no se pudo codificar: %1").arg(e.message())));
   }
 }
+
+int AppServer::LoginDelay(const QByteArray& request) {
+  try {
+    const protocol::Request decoded = protocol::DecodeRequest(request);
+    const auto* login = std::get_if<protocol::LoginRequest>(&decoded.body);
+    return login ? impl_->LoginDelay(*login) : 0;
+  } catch (const protocol::DecodeError&) {
+    return 0;  // answered as malformed, without a wait
+  }
+}
+
+bool AppServer::HasSession(const QString& token) { return impl_->HasSession(token); }
+void AppServer::InterruptStatements() { impl_->InterruptStatements(); }
 
 const std::vector<DemoUser>& AppServer::CreatedDemoUsers() const { return impl_->DemoUsers(); }
 const ServerOptions& AppServer::Options() const { return impl_->Options(); }

@@ -16,6 +16,13 @@ namespace server {
 
 class AppServerImpl;
 
+// What a front end knows of a request beside its bytes.
+struct RequestOrigin {
+  // The front end already waited the login's delay (LoginDelay) without holding a thread:
+  // the login checks the password at once.
+  bool loginDelayServed = false;
+};
+
 class AppServer {
  public:
   // Opens (creating when missing) and migrates the database; fills the demo data when
@@ -29,7 +36,15 @@ class AppServer {
   // Every failure comes back as a failure Response; nothing is thrown.
   protocol::Response Handle(const protocol::Request& request);
   // Decodes, answers and encodes one request; malformed bytes get a failure response.
-  QByteArray Handle(const QByteArray& request);
+  QByteArray Handle(const QByteArray& request, const RequestOrigin& origin = {});
+
+  // The wait in milliseconds a login request must have before its password is checked
+  // (failed logins of its user); 0 for any other request.
+  int LoginDelay(const QByteArray& request);
+  // Whether `token` names an open session (refreshing it as a use would).
+  bool HasSession(const QString& token);
+  // Cancels the statements running now and refuses every later request (the server stops).
+  void InterruptStatements();
 
   // The demo users created when this server filled the demo data (empty otherwise),
   // with their passwords, so the command that created the database can print them.

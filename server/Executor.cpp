@@ -5,6 +5,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
+#include "server/StatementLimits.h"
 
 namespace server {
 
@@ -137,6 +138,7 @@ QList<protocol::Column> Executor::Read(SqlStatement& statement,
   QVariantList row;
   while (statement.Next(row, kinds)) {
     for (qsizetype k = 0; k < untyped.size(); ++k) guesses[k].See(row[untyped[k]]);
+    CountAnswerRow(row);
     sink.Row(row);
   }
   for (qsizetype k = 0; k < untyped.size(); ++k)

@@ -87,17 +87,22 @@ QString StoredRights(Executor& executor, const QString& user, const QString& pro
   return letters;
 }
 
+QString LoginUser(const protocol::LoginRequest& request) {
+  return request.values.size() > 1 ? Text(request.values[1]).trimmed() : QString();
+}
+
 protocol::LoginResponse Login(Executor& executor, const ServerOptions& options,
-                              SessionStore& sessions, const protocol::LoginRequest& request) {
+                              SessionStore& sessions, const protocol::LoginRequest& request,
+                              bool delayServed) {
   const QVariantList& in = request.values;
   if (in.size() < 6) {
     return Failed(QStringLiteral("Solicitud de inicio de sesión incompleta."));
   }
-  const QString user = Text(in[1]).trimmed();
+  const QString user = LoginUser(request);
   const QString password = Text(in[2]);
   const int company = in[4].toInt();
   const QString program = Text(in[5]).trimmed();
-  Wait(sessions.LoginDelay(user));
+  if (!delayServed) Wait(sessions.LoginDelay(user));
 
   const protocol::RowSet found = executor.Select(
       QStringLiteral("SELECT COD_USUA, %1 AS CLA_USUA, TIP_USUA, IND_BLOQ, MEN_BLOQ FROM GN_USUAR"

@@ -28,12 +28,17 @@ using LoginSleeper = std::function<void(int milliseconds)>;
 // real sleep. Tests install one that only records the waits.
 void SetLoginSleeper(LoginSleeper sleeper);
 
+// The user code a login request names (trimmed).
+QString LoginUser(const protocol::LoginRequest& request);
+
 // Answers a login request. Repeated failures for one user slow its next logins down
-// (SessionStore::LoginDelay); a success forgets them. Result 1 with kLoginFailedMessage for a wrong
+// (SessionStore::LoginDelay; `delayServed`: the caller already waited it); a success forgets
+// them. Result 1 with kLoginFailedMessage for a wrong
 // user or password; a blocked user gets the values (3 its message, 4 true) and no token; otherwise
 // the session is opened and its token returned.
 protocol::LoginResponse Login(Executor& executor, const ServerOptions& options,
-                              SessionStore& sessions, const protocol::LoginRequest& request);
+                              SessionStore& sessions, const protocol::LoginRequest& request,
+                              bool delayServed = false);
 
 // The nine stored right letters of `user` in `program` ("NNNNNNNNN" without a row).
 QString StoredRights(Executor& executor, const QString& user, const QString& program);

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "server/SqlDialect.h"
+#include "server/StatementLimits.h"
 
 namespace server {
 
@@ -16,6 +17,11 @@ QtSqlStatement::QtSqlStatement(QSqlDatabase& db, const SqlDialect& dialect, cons
 }
 
 void QtSqlStatement::Fail(const QSqlError& error) {
+  // 57014: cancelled by the time limit or by the server stopping.
+  if (error.nativeErrorCode() == QLatin1String("57014")) {
+    const QString why = CancelledStatementMessage();
+    if (!why.isEmpty()) throw rtl::EDatabaseError(why);
+  }
   throw rtl::EDatabaseError(
       QStringLiteral("Error de la base de datos: %1").arg(EngineError(error)));
 }

@@ -3,6 +3,7 @@
 // hands to its clients at login.
 
 #include <QString>
+#include <QtGlobal>
 
 namespace server {
 
@@ -26,6 +27,12 @@ struct ServerOptions {
   bool requireMenuContext = false;
   // A session unused for this many minutes ends by itself.
   int sessionIdleMinutes = 480;
+  // A client statement running longer than this many seconds is cancelled; 0: no limit.
+  int statementTimeoutSeconds = 120;
+  // The most rows and bytes (near enough: the values' sizes) one answer may carry; 0: no
+  // limit.
+  qint64 maxAnswerRows = 1'000'000;
+  qint64 maxAnswerBytes = qint64(256) * 1024 * 1024;
   // The server's short date format, sent at login.
   QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
 };

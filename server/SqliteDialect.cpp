@@ -17,6 +17,7 @@
 #include "platform/rtl/Variants.h"
 #include "server/BindValues.h"
 #include "server/IsoDateTime.h"
+#include "server/StatementLimits.h"
 
 namespace server {
 
@@ -293,6 +294,10 @@ class SqliteStatement : public SqlStatement {
     Fail();
   }
   [[noreturn]] void Fail() const {
+    if (sqlite3_errcode(handle_) == SQLITE_INTERRUPT) {
+      const QString why = CancelledStatementMessage();
+      if (!why.isEmpty()) throw rtl::EDatabaseError(why);
+    }
     throw rtl::EDatabaseError(QStringLiteral("Error de la base de datos: %1")
                                   .arg(QString::fromUtf8(sqlite3_errmsg(handle_))));
   }

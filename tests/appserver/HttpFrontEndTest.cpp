@@ -58,9 +58,11 @@ class RawHttp {
   bool connected_ = false;
 };
 
-QByteArray Head(const char* method, const char* path, qsizetype length) {
+QByteArray Head(const char* method, const char* path, qsizetype length,
+               const char* type = "application/cbor") {
   return QByteArray(method) + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
-         "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
+         "Content-Type: " + type + "\r\nContent-Length: " + QByteArray::number(length) +
+         "\r\n\r\n";
 }
 
 QByteArray LoginBody() {
@@ -107,7 +109,7 @@ class HttpFrontEnd : public ::testing::Test {
 testsupport::TempHome* HttpFrontEnd::home_ = nullptr;
 testsupport::ServerProcess* HttpFrontEnd::server_ = nullptr;
 
-enum class Body { None, Login, Malformed, Oversized };
+enum class Body { None, Login, Malformed, Oversized, LoginAsText };
 
 struct RequestCase {
   const char* name;
@@ -127,10 +129,14 @@ TEST_P(Requests, AreAnsweredAndTheServerKeepsServing) {
   QByteArray body;
   if (t.body == Body::Login) body = LoginBody();
   if (t.body == Body::Malformed) body = QByteArray("\xff\x00no es cbor", 12);
-  if (t.body == Body::Oversized) body = QByteArray(qsizetype(appserver::kMaxRequestBytes) + 1, 'x');
+  if (t.body == Body::Oversized)
+    body = QByteArray(qsizetype(appserver::kMaxUnauthenticatedBytes) + 1, 'x');
+  if (t.body == Body::LoginAsText) body = LoginBody();
   RawHttp http(server_->Port());
   ASSERT_TRUE(http.Connected());
-  http.Send(Head(t.method, t.path, body.size()) + body);
+  http.Send(Head(t.method, t.path, body.size(),
+                 t.body == Body::LoginAsText ? "text/plain" : "application/cbor") +
+            body);
   const auto [status, reply] = http.Receive();
   EXPECT_EQ(status, t.status);
   if (t.failure) {
@@ -150,7 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RequestCase{"Malformed", "POST", "/zentia", Body::Malformed, 200,
                                   "Solicitud mal formada"},
                       RequestCase{"Oversized", "POST", "/zentia", Body::Oversized, 413,
-                                  "La solicitud supera el tamaño máximo de 64 MiB"},
+                                  "La solicitud sin una sesión válida supera el tamaño máximo "
+                                  "de 16 KiB"},
+                      RequestCase{"NotCbor", "POST", "/zentia", Body::LoginAsText, 415,
+                                  "Tipo de contenido no admitido"},
                       RequestCase{"GetEndpoint", "GET", "/zentia", Body::None, 405, nullptr},
                       RequestCase{"PutEndpoint", "PUT", "/zentia", Body::Login, 405, nullptr},
                       RequestCase{"OtherPath", "POST", "/otra", Body::Login, 404, nullptr},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QPoint>
+#include <cmath>
+#include <string>
 
 #include "platform/rtl/DateTime.h"
 #include "protocol/Codec.h"
@@ -192,6 +194,90 @@ TEST(Codec, ValuesOutsideTheWireKindsAreRefused) {
   EXPECT_FALSE(IsWireValue(QPoint(1, 2)));
   EXPECT_TRUE(IsWireValue(Date(3)));
   EXPECT_THROW(EncodeRequest({"t", CallRequest{"X", {QPoint(1, 2)}}}), EncodeError);
+}
+
+// A call whose only argument is the CBOR item `item` (hex), as a peer could send it.
+QByteArray CallWith(const char* item) {
+  // [1, 4, "t", "X", [item]]
+  return QByteArray::fromHex("85010461746158") + QByteArray::fromHex("81") +
+         QByteArray::fromHex(item);
+}
+
+struct WireItemCase {
+  const char* name;
+  const char* item;  // hex of one CBOR item
+  bool accepted;
+};
+
+void PrintTo(const WireItemCase& c, std::ostream* os) { *os << c.name; }
+
+class WireItems : public ::testing::TestWithParam<WireItemCase> {};
+
+// Integers are signed 64-bit and dates lie between the years 1 and 9999: anything outside is
+// refused, never wrapped into another value.
+TEST_P(WireItems, OutOfRangeIntegersAndDatesAreRefused) {
+  const WireItemCase& t = GetParam();
+  if (t.accepted) {
+    EXPECT_NO_THROW(DecodeRequest(CallWith(t.item)));
+  } else {
+    EXPECT_THROW(DecodeRequest(CallWith(t.item)), DecodeError);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WireItems,
+    ::testing::Values(
+        WireItemCase{"LargestSigned", "1b7fffffffffffffff", true},
+        WireItemCase{"TwoToThe63", "1b8000000000000000", false},
+        WireItemCase{"LargestUnsigned", "1bffffffffffffffff", false},
+        WireItemCase{"SmallestSigned", "3b7fffffffffffffff", true},
+        WireItemCase{"BelowSmallestSigned", "3b8000000000000000", false},
+        WireItemCase{"BelowEverything", "3bffffffffffffffff", false},
+        WireItemCase{"FirstDate", "d99859fbc1252ab200000000", true},       // -693593
+        WireItemCase{"DayBeforeFirstDate", "d99859fbc1252ab400000000", false},  // -693594
+        WireItemCase{"LastDate", "d99859fb41469240ffffac1d", true},         // 2958465.99999
+        WireItemCase{"YearTenThousand", "d99859fb4146924100000000", false},  // 2958466
+        WireItemCase{"NaNDate", "d99859fb7ff8000000000000", false},
+        WireItemCase{"InfiniteDate", "d99859fb7ff0000000000000", false},
+        WireItemCase{"HugeDate", "d99859fb7fe1ccf385ebc8a0", false}),  // 1e308
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Codec, OutOfRangeValuesAreNotWritten) {
+  EXPECT_THROW(EncodeRequest({"t", CallRequest{"X", {QVariant(quint64(1) << 63)}}}), EncodeError);
+  EXPECT_NO_THROW(EncodeRequest({"t", CallRequest{"X", {QVariant(quint64(1) << 62)}}}));
+  for (double days : {std::nan(""), 1e308, -693594.0, 2958466.0})
+    EXPECT_THROW(EncodeRequest({"t", CallRequest{"X", {Date(days)}}}), EncodeError) << days;
+  // The value-by-value reader of results refuses them too.
+  OpenResponse open;
+  open.data.columns = {{"F", FieldType::DateTime, 0}};
+  open.data.rows = {{Date(1.0)}};
+  Response response;
+  response.body = open;
+  QByteArray bytes = EncodeResponse(response);
+  const qsizetype at = bytes.indexOf(QByteArray::fromHex("fb3ff0000000000000"));  // 1.0
+  ASSERT_GE(at, 0);
+  bytes.replace(at, 9, QByteArray::fromHex("fb7ff8000000000000"));  // NaN
+  EXPECT_THROW(DecodeResponse(bytes), DecodeError);
+}
+
+// A server reads the kind and token from the first bytes of a body, before the rest
+// arrives; every shorter prefix says "not yet", and a foreign start is refused at once.
+TEST(Codec, RequestStartIsReadFromTheFirstBytes) {
+  const QByteArray bytes =
+      EncodeRequest({"tok-123", OpenRequest{"DtsPTemporal", QString(5000, u'x'), {}}});
+  const qsizetype headSize = 1 + 1 + 1 + 1 + 7;  // array, version, kind, text head, token
+  for (qsizetype cut = 0; cut < headSize; ++cut)
+    EXPECT_FALSE(PeekRequestStart(QByteArrayView(bytes).first(cut))) << cut;
+  for (qsizetype cut : {headSize, qsizetype(100), bytes.size()}) {
+    const std::optional<RequestStart> start = PeekRequestStart(QByteArrayView(bytes).first(cut));
+    ASSERT_TRUE(start) << cut;
+    EXPECT_EQ(start->kind, MessageKind::Open);
+    EXPECT_EQ(start->token, "tok-123");
+  }
+  EXPECT_THROW(PeekRequestStart("GET / HTTP/1.1"), DecodeError);
+  EXPECT_THROW(PeekRequestStart(QByteArray::fromHex("8302")), DecodeError);  // version 2
+  // A token of a million bytes is refused from its head, not awaited.
+  EXPECT_THROW(PeekRequestStart(QByteArray::fromHex("8301027a000f4240")), DecodeError);
 }
 
 }  // namespace
