@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include "platform/kit/UserDialogs.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kit {
@@ -21,12 +22,25 @@ std::vector<data::TField*> ExportColumns(data::TDataSet* dataset, const QStringL
 }
 
 void ForEachExportRow(data::TDataSet& dataset, const std::function<void(int)>& row, int interval) {
+  ForEachExportRow(dataset, row, nullptr, interval);
+}
+
+void ForEachExportRow(data::TDataSet& dataset, const std::function<void(int)>& row,
+                      TProgress* progress, int interval) {
   const int count = dataset.ViewCount();
   for (int i = 0; i < count; ++i) {
     row(i);
-    if (interval > 0 && (i + 1) % interval == 0)
+    if (interval > 0 && (i + 1) % interval == 0) {
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      if (progress && !progress->Step(i + 1)) rtl::Abort();
+    }
   }
+  if (progress && !progress->Step(count)) rtl::Abort();
+}
+
+std::unique_ptr<TProgress> StartExportProgress(QWidget* owner, const QString& what,
+                                               const data::TDataSet& dataset) {
+  return StartProgress(owner, QStringLiteral("Exportando"), what, dataset.ViewCount());
 }
 
 QString ExportName(const QString& name, const QString& fallback) {

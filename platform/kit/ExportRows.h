@@ -8,9 +8,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/data/DataSet.h"
+#include "platform/kit/UserDialogs.h"
 #include "platform/rtl/DateTime.h"
 
 namespace kit {
@@ -28,6 +30,16 @@ std::vector<data::TField*> ExportColumns(data::TDataSet* dataset, const QStringL
 void ForEachExportRow(data::TDataSet& dataset, const std::function<void(int)>& row,
                       int interval = 2000);
 
+// As above, and every `interval` rows `progress` (when given) shows the rows done: a cancel
+// there raises rtl::EAbort, so the file being written is given up (ReplaceFile removes it).
+void ForEachExportRow(data::TDataSet& dataset, const std::function<void(int)>& row,
+                      TProgress* progress, int interval = 2000);
+
+// The progress of writing `dataset`'s rows, through the dialogs seam: "Exportando" with the
+// text "<what>: n de m registros" as rows go by.
+std::unique_ptr<TProgress> StartExportProgress(QWidget* owner, const QString& what,
+                                               const data::TDataSet& dataset);
+
 // What every export component offers: the fields to write, the dataset, the file written.
 class TExportComponent : public QObject {
   Q_OBJECT
@@ -44,11 +56,16 @@ class TExportComponent : public QObject {
   data::TDataSet* DataSet() const { return dataset_.data(); }
   // The file the last export wrote.
   const QString& LastFile() const { return lastFile_; }
+  // Whether a progress window with a cancel button follows the rows (off unless set); a
+  // cancelled export raises rtl::EAbort and leaves any older file whole.
+  bool ShowProgress() const { return showProgress_; }
+  void SetShowProgress(bool on) { showProgress_ = on; }
 
  protected:
   QStringList fieldNames_;
   QPointer<data::TDataSet> dataset_;
   QString lastFile_;
+  bool showProgress_ = false;
 };
 
 // `name` reduced to letters, digits and "_" (others become "_"); `fallback` when empty.

@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QWidget>
 #include <cmath>
 
 #include "platform/kit/ExportRows.h"
 #include "platform/kit/FileReplace.h"
 #include "platform/kit/HandlerGuard.h"
+#include "platform/kit/UserDialogs.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatDateTime.h"
@@ -108,7 +110,7 @@ class Workbook {
 };
 
 void WriteBook(const QString& path, const QString& sheetName, data::TDataSet& dataset,
-               const std::vector<data::TField*>& fields) {
+               const std::vector<data::TField*>& fields, TProgress* progress) {
   Workbook book(path);
   lxw_worksheet* sheet =
       workbook_add_worksheet(book.get(), SheetName(sheetName).toUtf8().constData());
@@ -135,7 +137,9 @@ void WriteBook(const QString& path, const QString& sheetName, data::TDataSet& da
   }
   worksheet_freeze_panes(sheet, 1, 0);
 
-  ForEachExportRow(dataset, [&](int row) {
+  ForEachExportRow(
+      dataset,
+      [&](int row) {
     const lxw_row_t r = lxw_row_t(row + 1);
     for (size_t c = 0; c < columns.size(); ++c) {
       const Column& column = columns[c];
@@ -176,21 +180,22 @@ void WriteBook(const QString& path, const QString& sheetName, data::TDataSet& da
           break;
       }
     }
-  });
+      },
+      progress);
   book.Close();
 }
 
 }  // namespace
 
 void WriteXlsx(const QString& path, const QString& sheet, data::TDataSet& dataset,
-               const std::vector<data::TField*>& fields) {
+               const std::vector<data::TField*>& fields, TProgress* progress) {
   if (dataset.ViewCount() > kMaxRows)
     throw rtl::Exception(
         QStringLiteral("La exportación tiene %1 registros; una hoja de Excel admite %2.")
             .arg(dataset.ViewCount())
             .arg(kMaxRows));
   ReplaceFile(path, QStringLiteral("No se pudo escribir el libro de Excel "),
-              [&](const QString& temporary) { WriteBook(temporary, sheet, dataset, fields); });
+              [&](const QString& temporary) { WriteBook(temporary, sheet, dataset, fields, progress); });
 }
 
 TscExcelExport::TscExcelExport(QObject* parent) : TExportComponent(parent) {}
@@ -211,7 +216,11 @@ QString TscExcelExport::ExportDataSet() {
   const QString path = fileName_.isEmpty() ? NewFileName() : fileName_;
   {
     TWaitCursor wait;
-    WriteXlsx(path, dataset_->objectName(), *dataset_, fields);
+    const std::unique_ptr<TProgress> progress =
+        showProgress_ ? StartExportProgress(qobject_cast<QWidget*>(parent()),
+                                            QStringLiteral("Exportando a Excel"), *dataset_)
+                      : nullptr;
+    WriteXlsx(path, dataset_->objectName(), *dataset_, fields, progress.get());
   }
   lastFile_ = path;
   if (showExcel_ && !win::CurrentShell().OpenDocument(path))

@@ -22,7 +22,7 @@ namespace kit {
 // rtl::Exception beyond Excel's 1,048,575 data rows; rtl::EInOutError when the file cannot be
 // written.
 void WriteXlsx(const QString& path, const QString& sheet, data::TDataSet& dataset,
-               const std::vector<data::TField*>& fields);
+               const std::vector<data::TField*>& fields, TProgress* progress = nullptr);
 
 class TscExcelExport : public TExportComponent {
   Q_OBJECT

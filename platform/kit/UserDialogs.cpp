@@ -3,8 +3,12 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLocale>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -136,6 +140,47 @@ int DesktopDialogs::ShowModal(QDialog& dialog) {
   return result == QDialog::Rejected ? mrCancel : result;
 }
 
+namespace {
+
+// Work of fewer steps than this ends before a window would be worth showing.
+constexpr int kProgressShownFrom = 5000;
+
+class DesktopProgress : public TProgress {
+ public:
+  DesktopProgress(QWidget* owner, const QString& caption, const QString& text, int total) {
+    if (total < kProgressShownFrom) return;
+    dialog_ = std::make_unique<QProgressDialog>(text, QStringLiteral("&Cancelar"), 0, total, owner);
+    dialog_->setWindowTitle(caption);
+    // Shown at once and application-modal: while it is up, the only input it lets through is
+    // its own cancel button.
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    dialog_->setMinimumDuration(0);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->setValue(0);
+    text_ = text;
+  }
+  bool Step(int done) override {
+    if (!dialog_) return true;
+    dialog_->setLabelText(QStringLiteral("%1\n%2 de %3 registros")
+                              .arg(text_, QLocale().toString(done),
+                                   QLocale().toString(dialog_->maximum())));
+    dialog_->setValue(std::min(done, dialog_->maximum()));
+    return !dialog_->wasCanceled();
+  }
+
+ private:
+  std::unique_ptr<QProgressDialog> dialog_;
+  QString text_;
+};
+
+}  // namespace
+
+std::unique_ptr<TProgress> TUserDialogs::StartProgress(QWidget* owner, const QString& caption,
+                                                       const QString& text, int total) {
+  return std::make_unique<DesktopProgress>(owner, caption, text, total);
+}
+
 TUserDialogs& CurrentDialogs() { return *CurrentDialogsShared(); }
 
 std::shared_ptr<TUserDialogs> CurrentDialogsShared() {
@@ -174,6 +219,11 @@ std::optional<QString> ChooseFolder(QWidget* owner, const QString& title, const 
 int ShowModal(QDialog& dialog) {
   ModalScope modal;
   return CurrentDialogs().ShowModal(dialog);
+}
+
+std::unique_ptr<TProgress> StartProgress(QWidget* owner, const QString& caption,
+                                         const QString& text, int total) {
+  return CurrentDialogs().StartProgress(owner, caption, text, total);
 }
 
 }  // namespace kit

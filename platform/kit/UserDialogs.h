@@ -64,6 +64,15 @@ struct FileDialogOptions {
   QString fileName;       // the name proposed
 };
 
+// The progress of a long operation (rows written of rows) with a cancel button, shown while
+// the operation runs and closed when the object goes.
+class TProgress {
+ public:
+  virtual ~TProgress() = default;
+  // Shows `done` of the total; false once the user asked to cancel.
+  virtual bool Step(int done) = 0;
+};
+
 class TUserDialogs {
  public:
   virtual ~TUserDialogs() = default;
@@ -82,6 +91,11 @@ class TUserDialogs {
                                               const QString& folder) = 0;
   // Shows `dialog` modally and returns its modal result.
   virtual int ShowModal(QDialog& dialog) = 0;
+  // A progress window over `owner` for `total` steps, captioned `caption`, with `text` above
+  // the bar. Unless overridden: Qt's progress dialog, application-modal while it is up, for
+  // work of 5,000 steps or more; shorter work shows none (and is never cancelled).
+  virtual std::unique_ptr<TProgress> StartProgress(QWidget* owner, const QString& caption,
+                                                   const QString& text, int total);
 };
 
 // Qt's dialogs.
@@ -111,5 +125,7 @@ std::optional<QString> SaveFileName(QWidget* owner, const FileDialogOptions& opt
 std::optional<QString> OpenFileName(QWidget* owner, const FileDialogOptions& options);
 std::optional<QString> ChooseFolder(QWidget* owner, const QString& title, const QString& folder);
 int ShowModal(QDialog& dialog);
+std::unique_ptr<TProgress> StartProgress(QWidget* owner, const QString& caption,
+                                         const QString& text, int total);
 
 }  // namespace kit

@@ -130,7 +130,7 @@ void BindValue(Database& db, sqlite3_stmt* insert, int index, Affinity affinity,
 }  // namespace
 
 void WriteSqliteTable(const QString& path, const QString& table, data::TDataSet& dataset,
-                      const std::vector<data::TField*>& fields) {
+                      const std::vector<data::TField*>& fields, TProgress* progress) {
   QStringList columns, markers, seen;
   std::vector<Affinity> affinities;
   for (const data::TField* field : fields) {
@@ -151,12 +151,15 @@ void WriteSqliteTable(const QString& path, const QString& table, data::TDataSet&
         db.Exec(QStringLiteral("BEGIN"));
         sqlite3_stmt* insert = db.Prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)")
                                               .arg(QuotedName(table), markers.join(u',')));
-        ForEachExportRow(dataset, [&](int row) {
-          for (size_t c = 0; c < fields.size(); ++c)
-            BindValue(db, insert, int(c) + 1, affinities[c], dataset.RowValue(row, fields[c]));
-          db.Check(sqlite3_step(insert), SQLITE_DONE);
-          db.Check(sqlite3_reset(insert));
-        });
+        ForEachExportRow(
+            dataset,
+            [&](int row) {
+              for (size_t c = 0; c < fields.size(); ++c)
+                BindValue(db, insert, int(c) + 1, affinities[c], dataset.RowValue(row, fields[c]));
+              db.Check(sqlite3_step(insert), SQLITE_DONE);
+              db.Check(sqlite3_reset(insert));
+            },
+            progress);
         db.Exec(QStringLiteral("COMMIT"));
         db.Close();
       });
@@ -186,7 +189,12 @@ bool TZAccessExport::ExportarDataSet() {
   if (!path || path->isEmpty()) return false;
   {
     TWaitCursor wait;
-    WriteSqliteTable(*path, table, *dataset_, fields);
+    const std::unique_ptr<TProgress> progress =
+        showProgress_ ? StartExportProgress(qobject_cast<QWidget*>(parent()),
+                                            QStringLiteral("Exportando a base de datos"),
+                                            *dataset_)
+                      : nullptr;
+    WriteSqliteTable(*path, table, *dataset_, fields, progress.get());
   }
   lastFile_ = *path;
   return true;

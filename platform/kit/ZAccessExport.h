@@ -19,7 +19,7 @@ namespace kit {
 // through one prepared insert with bound values. rtl::Exception for a field named twice;
 // rtl::EInOutError when the database cannot be written.
 void WriteSqliteTable(const QString& path, const QString& table, data::TDataSet& dataset,
-                      const std::vector<data::TField*>& fields);
+                      const std::vector<data::TField*>& fields, TProgress* progress = nullptr);
 
 class TZAccessExport : public TExportComponent {
   Q_OBJECT

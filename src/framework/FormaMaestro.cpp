@@ -118,6 +118,10 @@ void TfrmFormaMaestro::CrearComponentes() {
   cdsGnEmpre_->SetProviderName(QStringLiteral("DtsGnEmpre"));
   cdsGnEmpre_->SetRemoteServer(dcomCnction_);
   cdsGnEmpre_->Params().CreateParam(data::ftSmallint, QStringLiteral("PSM_COD_EMPR"));
+  cdsTmpExpExcel_ = new data::SClientDataSet(this);
+  cdsTmpExpExcel_->setObjectName(QStringLiteral("CdsTmpExpExcel"));
+  cdsTmpExpExcel_->SetProviderName(QStringLiteral("DtsPExpExcel"));
+  cdsTmpExpExcel_->SetRemoteServer(dcomCnction_);
   zDtstLgFrm_ = new kit::TZDatasetLog(this);
   zDtstLgFrm_->setObjectName(QStringLiteral("ZDtstLgFrm"));
 
@@ -196,7 +200,7 @@ QWidget* TfrmFormaMaestro::CrearBarraHerramientas() {
   for (const auto& t : impresion) {
     auto* b =
         BotonHerramienta(barra_, t.name, QString::fromUtf8(t.hint), QString::fromLatin1(t.glyph));
-    kit::Bind(b, &QToolButton::clicked, this, [this] { FuncionNoDisponible(); });
+    BindHerramienta(b);
     fila->addWidget(b);
   }
   fila->addSpacing(6);

@@ -25,6 +25,7 @@
 #include "platform/kit/HandlerGuard.h"
 #include "src/framework/BeforePostChain.h"
 #include "src/framework/ErrorLibrary.h"
+#include "src/framework/ExportTarget.h"
 #include "src/framework/UserRights.h"
 
 class QAction;
@@ -142,6 +143,19 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   void zzz1Click();  // the calculator
   void ImgZentiaClick();
   void MnuIGnDigifClick();
+  // The exports (FormaMaestroExportar.cpp): Excel with its three sources, the desktop
+  // database, text and XML; ExportarArchivo is the text and XML exports' shared operation.
+  void SpBExcelClick();
+  void spAccessExportClick();
+  void Texto1Click();
+  void MnuIExportXMLClick();
+  void ExportarArchivo(TTipoExportacion tipo, const QString& archivo);
+  // The export dataset's computed-field handler: the payroll-tree level columns of its row.
+  void ExpExcelOnCalcFields(data::TDataSet& dataset);
+  data::SClientDataSet* CdsTmpExpExcel() const { return cdsTmpExpExcel_; }
+  // The export statement's head (empty here: the window uses the standard and detail exports).
+  const QString& SqlExcel() const { return gStSqlExcel; }
+  void SetSqlExcel(const QString& sql) { gStSqlExcel = sql; }
   // A tool this version does not offer.
   void FuncionNoDisponible();
   // Runs the main query by example with no condition of the user's: every row of the
@@ -199,6 +213,10 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   void GnNormaFormCreate();
   void MenusEnEjecucion();
   QAction* Item(QMenu* menu, const QString& caption, const QString& name);
+  // Binds a print, document or export tool button to its handler (FormaMaestroExportar.cpp).
+  void BindHerramienta(QToolButton* boton);
+  // The export entries of the "E&xportar" menu (FormaMaestroExportar.cpp).
+  void MenuExportar(QMenu* menu);
   // Start-up (FormaMaestroInicio.cpp).
   void VestirComponentes();
   void ParsearSesion();
@@ -229,6 +247,7 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   data::TDataSource* dtsFrm_ = nullptr;
   data::SClientDataSet* cdsTemporal_ = nullptr;
   data::SClientDataSet* cdsGnEmpre_ = nullptr;
+  data::SClientDataSet* cdsTmpExpExcel_ = nullptr;
   kit::TZDatasetLog* zDtstLgFrm_ = nullptr;
   kit::TZDatasetLogList* gDtsLogsDeta_ = nullptr;
   QMenuBar* mainMenu_ = nullptr;

@@ -172,17 +172,7 @@ void TfrmFormaMaestro::MenusEnEjecucion() {
       if (a->text() == QString::fromUtf8(b.caption)) Glifo(a, b.glyph);
   }
 
-  mnuExportar_->clear();
-  auto* excel =
-      Item(mnuExportar_, QStringLiteral("&Exportar a Excel"), QStringLiteral("ExportaraExcel1"));
-  Glifo(excel, "excel");
-  excel->setEnabled(Habilitado(this, "SpExportaExcel"));
-  auto* access = Item(mnuExportar_, QStringLiteral("Exportar a MS Acces&s"),
-                      QStringLiteral("ExportaraMSAccess1"));
-  Glifo(access, "TZAccessExport");
-  access->setEnabled(Habilitado(this, "spAccessExport"));
-  for (QAction* a : {excel, access})
-    kit::Bind(a, &QAction::triggered, this, [this] { FuncionNoDisponible(); });
+  MenuExportar(mnuExportar_);
 
   // The tools menu, positions 0 to 7.
   mnuHerramientas_->clear();

@@ -28,6 +28,37 @@ QStringList ScriptedDialogs::Texts(Kind kind) const {
 void ScriptedDialogs::Clear() {
   answers_.clear();
   prompts_.clear();
+  progresses_->clear();
+  cancelAt_.reset();
+}
+
+namespace {
+
+class RecordedProgress : public kit::TProgress {
+ public:
+  RecordedProgress(std::shared_ptr<std::vector<ScriptedDialogs::Progress>> log, size_t index,
+                   std::optional<int> cancelAt)
+      : log_(std::move(log)), index_(index), cancelAt_(cancelAt) {}
+  bool Step(int done) override {
+    if (index_ < log_->size()) (*log_)[index_].last = done;
+    return !(cancelAt_ && done >= *cancelAt_);
+  }
+
+ private:
+  std::shared_ptr<std::vector<ScriptedDialogs::Progress>> log_;
+  size_t index_;
+  std::optional<int> cancelAt_;
+};
+
+}  // namespace
+
+std::unique_ptr<kit::TProgress> ScriptedDialogs::StartProgress(QWidget*, const QString& caption,
+                                                               const QString& text, int total) {
+  progresses_->push_back({caption, text, total, -1});
+  auto progress = std::make_unique<RecordedProgress>(progresses_, progresses_->size() - 1,
+                                                     cancelAt_);
+  cancelAt_.reset();
+  return progress;
 }
 
 std::optional<ScriptedDialogs::Queued> ScriptedDialogs::Take(Prompt prompt) {

@@ -61,6 +61,19 @@ class ScriptedDialogs : public kit::TUserDialogs {
                                       const QString& folder) override;
   int ShowModal(QDialog& dialog) override;
 
+  // Progress windows are recorded apart from the prompts (they ask nothing): caption, text,
+  // total and the last step shown. After CancelProgressAt(n) the next progress window is
+  // cancelled at its first step of n or more.
+  struct Progress {
+    QString caption, text;
+    int total = 0;
+    int last = -1;
+  };
+  void CancelProgressAt(int step) { cancelAt_ = step; }
+  const std::vector<Progress>& Progresses() const { return *progresses_; }
+  std::unique_ptr<kit::TProgress> StartProgress(QWidget* owner, const QString& caption,
+                                                const QString& text, int total) override;
+
  private:
   struct Queued {
     bool cancel = false;
@@ -75,6 +88,8 @@ class ScriptedDialogs : public kit::TUserDialogs {
 
   std::deque<Queued> answers_;
   std::vector<Prompt> prompts_;
+  std::shared_ptr<std::vector<Progress>> progresses_ = std::make_shared<std::vector<Progress>>();
+  std::optional<int> cancelAt_;
 };
 
 // Installs ScriptedDialogs for one scope and puts the previous dialogs back after.

@@ -226,7 +226,7 @@ TEST_F(WindowStart, ServerDateFormatReachesTheApplicationAndTheQueryButtons) {
 TEST_F(WindowStart, ToolsNotInThisVersionSaySo) {
   auto& w = Abrir();
   ASSERT_TRUE(w.Iniciada());
-  for (const char* b : {"SpBImprimir", "SpExportaExcel", "TBtnFiltro"}) {
+  for (const char* b : {"SpBImprimir", "SpBPreliminar", "TBtnFiltro"}) {
     Dialogos().Clear();
     QTest::mouseClick(Boton(w, b), Qt::LeftButton);
     ASSERT_EQ(Mensajes().size(), 1) << b;
