@@ -419,15 +419,15 @@ void TDataSet::WriteField(TField& field, const QVariant& value) {
   if (field.OnValidate && validatingField_ != &field) {
     const TField* savedField = validatingField_;
     const QVariant savedValue = validatingValue_;
-    const QVariant old = ReadCell(editRec_, field);
     validatingField_ = &field;
     validatingValue_ = typed;
     try {
       field.OnValidate(field);
     } catch (...) {
+      // The refused value never reached the record; what the handler itself wrote to the
+      // field (clearing it, say) stays.
       validatingField_ = savedField;
       validatingValue_ = savedValue;
-      StoreCell(editRec_, field, old);
       throw;
     }
     validatingField_ = savedField;

@@ -43,6 +43,10 @@ ZENTIA_RTL_EXCEPTION(EVariantError, Exception)
 ZENTIA_RTL_EXCEPTION(EVariantTypeCastError, EVariantError)
 // Datasets, fields and connections.
 ZENTIA_RTL_EXCEPTION(EDatabaseError, Exception)
+// A value or a record refused by a data rule (a required field, an unknown code): a database
+// error for every handler, which the error library presents as a validation for the user to
+// mend what was typed.
+ZENTIA_RTL_EXCEPTION(EValidationError, EDatabaseError)
 // Floating-point and integer arithmetic.
 ZENTIA_RTL_EXCEPTION(EMathError, Exception)
 ZENTIA_RTL_EXCEPTION(EZeroDivide, EMathError)

@@ -76,9 +76,14 @@ ErrorRecord ReadErrorInfo(const ZOpErrorInfo* info) {
           FieldText(info, offsetof(ZOpErrorInfo, programCode), &ZOpErrorInfo::programCode)};
 }
 
-QString ShownText(QChar kind, const QString& message) {
-  QString text = KindName(kind);
-  if (kind.isLetterOrNumber()) text += QStringLiteral(" (") + kind + u')';
+QString ShownText(QChar kind, const QString& className, const QString& message) {
+  QString text;
+  if (className == QLatin1String("EValidationError")) {
+    text = QStringLiteral("Validación de datos");
+  } else {
+    text = KindName(kind);
+    if (kind.isLetterOrNumber()) text += QStringLiteral(" (") + kind + u')';
+  }
   // Messages written for Windows end their lines in CR LF; a box wants LF only.
   QString body = message;
   body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');

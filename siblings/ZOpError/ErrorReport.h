@@ -21,8 +21,10 @@ struct ErrorRecord {
 // null `info`, are empty.
 ErrorRecord ReadErrorInfo(const ZOpErrorInfo* info);
 
-// The text shown to the user: the kind spelled out, then the message below it.
-QString ShownText(QChar kind, const QString& message);
+// The text shown to the user: the kind spelled out, then the message below it. An error of
+// the class EValidationError (a data rule refused what was typed) reads "Validación de
+// datos" in place of its kind.
+QString ShownText(QChar kind, const QString& className, const QString& message);
 
 // One log line, without its line end: time, user, program, kind, class and message, tab
 // separated, each field escaped so that the line holds no control character.

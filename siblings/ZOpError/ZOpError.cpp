@@ -47,7 +47,7 @@ void PGnMostrarError(void* windowHandle, const char16_t* title, char16_t kind, i
       zoperror::AppendLogLine(zoperror::LogLine(rtl::Now(), letter, record));
     } catch (...) {
     }
-    const QString text = zoperror::ShownText(letter, record.message);
+    const QString text = zoperror::ShownText(letter, record.className, record.message);
     const Presenter presenter = CurrentPresenter();
     if (presenter.callback) {
       presenter.callback(presenter.context, windowHandle, title, win::Utf16(text), kind, error);

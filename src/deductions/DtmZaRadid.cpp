@@ -175,7 +175,7 @@ void TDtmZaRadid::QryZaRadidBeforePost(data::TDataSet& ds) {
   for (const char* nombre : {"COD_EMPL", "COD_CONC"}) {
     const data::TField& f = F(ds, nombre);
     if (f.IsNull())
-      throw rtl::EDatabaseError(QStringLiteral("Campo ") + f.DisplayLabel() +
+      throw rtl::EValidationError(QStringLiteral("Campo ") + f.DisplayLabel() +
                                 QStringLiteral(" requerido"));
   }
   // Every post, of a new or an edited row, takes the next free number of its group.
@@ -188,7 +188,7 @@ void TDtmZaRadid::QryZaRadidCOD_EMPLValidate(data::TField& field) {
   services::ReConsultar(*qryEmpleado_, {EmpresaActual(), field.Value()});
   if (qryEmpleado_->IsEmpty()) {
     F(ds, "NRO_CONT").Clear();
-    throw rtl::EDatabaseError(QStringLiteral("El empleado [") + field.AsString() +
+    throw rtl::EValidationError(QStringLiteral("El empleado [") + field.AsString() +
                               QStringLiteral("] no existe!"));
   }
   // The employee's first contract, as the provider lists them.
@@ -202,7 +202,7 @@ void TDtmZaRadid::QryZaRadidCOD_CONCValidate(data::TField& field) {
   if (qryNmConce_->IsEmpty()) {
     const QString codigo = field.AsString();
     field.Clear();
-    throw rtl::EDatabaseError(QStringLiteral("El Concepto [") + codigo +
+    throw rtl::EValidationError(QStringLiteral("El Concepto [") + codigo +
                               QStringLiteral("] no existe!"));
   }
   CalcularSecuencia();

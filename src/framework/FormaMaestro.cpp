@@ -99,6 +99,7 @@ TfrmFormaMaestro::~TfrmFormaMaestro() {
   }
   kit::gExportarConDetalle = nullptr;
   delete rntmComps_;
+  if (tituloAplicacionAnterior_) kit::TApplication::Instance().SetTitle(*tituloAplicacionAnterior_);
 }
 
 void TfrmFormaMaestro::CrearComponentes() {

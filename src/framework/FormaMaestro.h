@@ -18,6 +18,7 @@
 #include <QVariantList>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "platform/data/DataSet.h"
 #include "platform/data/SClientDataSet.h"
@@ -229,6 +230,7 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   void ConectarComponentesKit();
   // Company scope (FormaMaestroEmpresa.cpp).
   void PrimeraApertura();
+  void AplicarFiltroHost(data::SClientDataSet& ds);
   void ColoresEstado(bool empresaLogin);
   void LeerBanderas();
   // Rights (FormaMaestroDerechos.cpp).
@@ -291,6 +293,8 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   bool primeraVez_ = true;
   bool iniciada_ = false;
   bool enAppException_ = false;
+  // The application's title before this window gave it its own, put back at destruction.
+  std::optional<QString> tituloAplicacionAnterior_;
   // This window while it lives, for the handlers it chained on datasets it does not own.
   std::shared_ptr<TfrmFormaMaestro*> vivo_ = std::make_shared<TfrmFormaMaestro*>(this);
 };

@@ -13,6 +13,7 @@
 #include "platform/kit/ZNavegador.h"
 #include "platform/kit/ZSDBQbe.h"
 #include "platform/kit/ZsCmbCodigo.h"
+#include "platform/rtl/Exceptions.h"
 #include "src/framework/FormaMaestro.h"
 #include "src/framework/HostFilter.h"
 #include "src/framework/ProcessFlagList.h"
@@ -117,11 +118,22 @@ void TfrmFormaMaestro::PrimeraApertura() {
     ColumnasAuditoria();
     return;
   }
-  // The host's filter: the statement scoped to the company with the condition rebuilt.
-  const module::TSesion& s = module::Sesion();
   // The flag is cleared first: a failing condition must not leave later company changes
   // without their empty open.
   filtroAplicable_ = false;
+  try {
+    AplicarFiltroHost(ds);
+  } catch (const rtl::EAbort&) {
+    throw;
+  } catch (const std::exception& error) {
+    // A host filter the dataset cannot take is shown; the window goes on and stays usable.
+    AppException(error);
+  }
+}
+
+void TfrmFormaMaestro::AplicarFiltroHost(data::SClientDataSet& ds) {
+  // The statement scoped to the company with the host's condition rebuilt.
+  const module::TSesion& s = module::Sesion();
   const QString condicion = s.gStCondicion.trimmed();
   ds.Close();
   ds.SetCommandText(SentenciaFiltroHost(ds.CommandText(), dbQbe1_->Tag() != 0,

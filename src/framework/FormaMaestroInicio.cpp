@@ -54,8 +54,17 @@ void Vestir(QToolButton* button, const char* glyph) {
 
 void TfrmFormaMaestro::FormCreate() {
   module::TSesion& sesion = module::Sesion();
-  // 1-3.
-  notasZentia_->SetTituloForma(kit::TApplication::Instance().Title());
+  // 1. The window's title names the application: the about box, the notes and every message
+  // box of the window are captioned with it. A window without a title of its own takes the
+  // application's.
+  kit::TApplication& aplicacion = kit::TApplication::Instance();
+  if (notasZentia_->TituloForma().isEmpty()) {
+    notasZentia_->SetTituloForma(aplicacion.Title());
+  } else {
+    if (!tituloAplicacionAnterior_) tituloAplicacionAnterior_ = aplicacion.Title();
+    aplicacion.SetTitle(notasZentia_->TituloForma());
+  }
+  // 2-3.
   banderas_.clear();
   ipv4_ = win::CurrentMachine().FirstIPv4Address();
   gStSqlExcel.clear();
@@ -109,9 +118,8 @@ void TfrmFormaMaestro::FormCreate() {
     AplicarFormatoFechaServidor(login.formatoFecha);
     try {
       PrimeraApertura();
-    } catch (const std::exception& error) {
-      // A host filter the dataset cannot take is shown; the window stays usable.
-      AppException(error);
+    } catch (const rtl::EAbort&) {
+      // A silent refusal (the pre-filled row of a user who may not insert) is no error.
     }
     QApplication::restoreOverrideCursor();
     if (mainDataSet_) {
@@ -151,7 +159,13 @@ void TfrmFormaMaestro::VestirComponentes() {
     hintPanel_->Vigilar(b);
   }
   Vestir(notasZentia_, "NOTAS");
-  if (auto* b = findChild<kit::TZsFecha*>()) Vestir(b, "Fecha");
+  // The notes buttons of single fields show their hints as the window's does.
+  for (auto* notas : findChildren<kit::TZNotas*>())
+    if (notas != notasZentia_) hintPanel_->Vigilar(notas);
+  if (auto* b = findChild<kit::TZsFecha*>()) {
+    Vestir(b, "Fecha");
+    hintPanel_->Vigilar(b);
+  }
   if (auto* b = findChild<kit::TZPQuery*>()) {
     Vestir(b, "ZPQUERY");
     hintPanel_->Vigilar(b);
@@ -289,7 +303,8 @@ void TfrmFormaMaestro::AplicarFormatoFechaServidor(const QString& formato) {
       if (auto* q = qobject_cast<kit::TZSDBQbe*>(c)) botones.append(q);
   }
   for (auto* q : findChildren<kit::TZSDBQbe*>()) botones.append(q);
-  for (auto* q : botones) q->SetFormatoFecha(formato);
+  // An empty format leaves the runtime's as it was: the buttons get that same one.
+  for (auto* q : botones) q->SetFormatoFecha(rtl::FormatSettings().ShortDateFormat);
   if (fechaHost.Days() != 0) s.gStFechaHost = rtl::DateTimeToStr(fechaHost);
 }
 

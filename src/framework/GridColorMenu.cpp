@@ -1,8 +1,12 @@
 #include "src/framework/GridColorMenu.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringList>
 #include <QWidget>
 
@@ -69,6 +73,18 @@ QAction* TGridColorMenu::Entrada(const QString& caption, const QString& name) {
   return entrada;
 }
 
+QStringList TitulosMenuColumnas(const QStringList& titulos) {
+  QCollator orden{QLocale(QLocale::Spanish, QLocale::Spain)};
+  orden.setCaseSensitivity(Qt::CaseInsensitive);
+  QStringList ordenados = titulos;
+  std::stable_sort(ordenados.begin(), ordenados.end(),
+                   [&orden](const QString& a, const QString& b) { return orden.compare(a, b) < 0; });
+  QStringList unicos;
+  for (const QString& titulo : ordenados)
+    if (!unicos.contains(titulo, Qt::CaseInsensitive)) unicos.append(titulo);
+  return unicos;
+}
+
 void TGridColorMenu::AgregarColumnas() {
   for (QAction* entrada : columnas_) delete entrada;
   columnas_.clear();
@@ -79,8 +95,7 @@ void TGridColorMenu::AgregarColumnas() {
   QStringList titulos;
   const kit::TDBGridColumns& columnas = grid_->Columns();
   for (int i = 0; i < columnas.Count(); ++i) titulos.append(columnas.Items(i)->Title().Caption());
-  titulos.sort();
-  titulos.removeDuplicates();
+  titulos = TitulosMenuColumnas(titulos);
 
   separador_ = menu_->addSeparator();
   for (const QString& titulo : titulos) {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include "platform/kit/ZentiaDBgrid.h"
 
@@ -22,6 +23,10 @@ void SetColoresGrillaCambiados(bool cambiados);
 
 // The settings file the colours are kept in (Windows form, mapped when read or written).
 inline constexpr const char* kArchivoTextos = "c:\\Zentia\\Version\\textos.ini";
+
+// The column titles as the popup lists them: in Spanish alphabetical order, each title once
+// whatever its letter case (the first spelling kept).
+QStringList TitulosMenuColumnas(const QStringList& titulos);
 
 class TGridColorMenu : public QObject {
   Q_OBJECT

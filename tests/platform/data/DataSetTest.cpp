@@ -251,7 +251,7 @@ TEST(DataSetFields, OnValidateSeesTheNewValueAndItsRefusalKeepsTheOldOne) {
   EXPECT_EQ(ds.State(), dsEdit);
 }
 
-TEST(DataSetFields, RefusedValueStaysOutEvenWhenTheHandlerClearedTheField) {
+TEST(DataSetFields, RefusedValueStaysOutAndTheHandlersOwnClearingStays) {
   MemoryDataSet ds(2);
   ds.Open();
   TField* nombre = ds.FieldByName("NOMBRE");
@@ -261,7 +261,9 @@ TEST(DataSetFields, RefusedValueStaysOutEvenWhenTheHandlerClearedTheField) {
   };
   ds.Edit();
   EXPECT_THROW(nombre->SetAsString("X"), rtl::EDatabaseError);
-  EXPECT_EQ(nombre->AsString(), "Pérez");
+  // Neither the refused value nor the one before it: the handler cleared the field.
+  EXPECT_TRUE(nombre->IsNull());
+  EXPECT_EQ(ds.State(), dsEdit);
 }
 
 TEST(DataSetFields, RequiredFieldFailsAfterBeforePostWithItsLabel) {

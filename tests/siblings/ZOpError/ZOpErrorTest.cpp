@@ -55,6 +55,7 @@ struct TextCase {
   char16_t kind;
   std::u16string message;
   QString expected;
+  std::u16string className = u"EDatabaseError";
 };
 
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
@@ -65,7 +66,7 @@ class ShownText : public ErrorShown, public ::testing::WithParamInterface<TextCa
 // own arguments untouched, after the error was logged.
 TEST_P(ShownText, PresenterGetsTitleKindAndMessage) {
   const auto& c = GetParam();
-  const ErrorObject object{u"EDatabaseError", c.message, u"JPEREZ", u"ZZaRadid"};
+  const ErrorObject object{c.className, c.message, u"JPEREZ", u"ZZaRadid"};
   const ZOpErrorInfo info = object.Info();
   int window = 0;
   lib.show(&window, u"Descuentos Adicionales de Cuotas", c.kind, 0, &info);
@@ -96,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"no_letter", u'\0', u"Fallo", QStringLiteral("Error\n\nFallo")},
         TextCase{"windows_line_ends", u'X', u"Línea 1\r\nLínea 2\rLínea 3",
                  QStringLiteral("Error de la aplicación (X)\n\nLínea 1\nLínea 2\nLínea 3")},
-        TextCase{"empty_message", u'D', u"", QStringLiteral("Error de base de datos (D)")}),
+        TextCase{"empty_message", u'D', u"", QStringLiteral("Error de base de datos (D)")},
+        // A data rule's refusal is no database failure: the user is to mend the value.
+        TextCase{"validation", u'D', u"Campo Identificación requerido",
+                 QStringLiteral("Validación de datos\n\nCampo Identificación requerido"),
+                 u"EValidationError"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LogCase {

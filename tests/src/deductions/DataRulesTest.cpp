@@ -95,6 +95,10 @@ TEST_F(DataRules, AnUnknownEmployeeOrConceptIsRefusedWithItsMessage) {
 
   EXPECT_EQ(Error([&] { F("COD_CONC").SetAsInteger(999); }), "El Concepto [999] no existe!");
   EXPECT_TRUE(F("COD_CONC").IsNull());
+  // After a valid concept, a refused one clears the field rather than keeping the last one.
+  F("COD_CONC").SetAsInteger(101);
+  EXPECT_EQ(Error([&] { F("COD_CONC").SetAsInteger(998); }), "El Concepto [998] no existe!");
+  EXPECT_TRUE(F("COD_CONC").IsNull());
   EXPECT_EQ(Qry().State(), data::dsInsert);
   Qry().Cancel();
 }

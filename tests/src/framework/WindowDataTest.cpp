@@ -142,6 +142,19 @@ TEST_F(WindowHostFilter, WithoutRowsOpensOnAPrefilledNewRow) {
   Maestro().Cancel();
 }
 
+TEST_F(WindowHostFilter, APrefilledRowRefusedSilentlyLeavesTheStartUpQuiet) {
+  // A user without the insert right: the new row the condition would fill is refused
+  // silently, and the start-up goes on to its end without a message.
+  Connect();
+  Entrada e{QStringLiteral("MLOPEZ"), QStringLiteral("1C")};
+  e.condicion = QStringLiteral("and cod_empl = ") + SinDecimales(EmpleadoSin());
+  auto& w = Abrir(e);
+  EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join(u'|').toStdString();
+  EXPECT_TRUE(w.Iniciada());
+  EXPECT_EQ(Maestro().State(), data::dsBrowse);
+  EXPECT_TRUE(Maestro().IsEmpty());
+}
+
 struct CasoFiltroMalo {
   const char* nombre;
   const char* condicion;

@@ -20,6 +20,8 @@
 #include "platform/kit/ZentiaDBgrid.h"
 #include "platform/kit/ZsCmbCodigo.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/data/Transport.h"
+#include "server/AppServer.h"
 #include "src/framework/HintPanel.h"
 #include "tests/src/framework/WindowFixture.h"
 
@@ -221,6 +223,24 @@ TEST_F(WindowStart, ServerDateFormatReachesTheApplicationAndTheQueryButtons) {
   EXPECT_EQ(rtl::FormatSettings().ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
   EXPECT_EQ(w.DBQbe1()->FormatoFecha(), QStringLiteral("dd/mm/yyyy"));
   EXPECT_EQ(module::Sesion().gStFechaHost, QStringLiteral("22/12/2026 10:30:00"));
+}
+
+TEST_F(WindowStart, AnEmptyServerDateFormatLeavesOneFormatForAll) {
+  // A server that sends no date format: the workstation's stays, and the query buttons
+  // write dates the way the application reads them.
+  if (Demo().Postgres()) GTEST_SKIP() << "the server of this run is the suite's own";
+  server::ServerOptions opciones;
+  opciones.database = QStringLiteral("sqlite:") + DatabaseFile();
+  opciones.demoData = true;
+  opciones.shortDateFormat.clear();
+  auto servidor = std::make_shared<server::AppServer>(opciones);
+  server::ServeEmbedded(data::EmbeddedTransport::LocalDatabasePath(), servidor);
+  rtl::FormatSettings().ShortDateFormat = QStringLiteral("yyyy/mm/dd");
+  auto& w = Abrir();
+  ASSERT_TRUE(w.Iniciada()) << Mensajes().join(u'|').toStdString();
+  EXPECT_EQ(rtl::FormatSettings().ShortDateFormat, QStringLiteral("yyyy/mm/dd"));
+  EXPECT_EQ(w.DBQbe1()->FormatoFecha(), QStringLiteral("yyyy/mm/dd"));
+  Cerrar();
 }
 
 TEST_F(WindowStart, ToolsNotInThisVersionSaySo) {
