@@ -1,0 +1,27 @@
+#pragma once
+// Small in-memory datasets and designs the report tests print.
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+
+namespace report::testing {
+
+// An open in-memory dataset with text fields `fields` and `rows` (one QVariantList a row).
+inline std::unique_ptr<data::TClientDataSet> MakeRows(const QStringList& fields,
+                                                       const QList<QVariantList>& rows,
+                                                       const QString& name = QStringLiteral("Qry")) {
+  auto ds = std::make_unique<data::TClientDataSet>();
+  ds->setObjectName(name);
+  for (const QString& f : fields) ds->AddField(f, data::ftString, 200);
+  ds->CreateDataSet();
+  for (const QVariantList& r : rows) ds->AppendRecord(r);
+  ds->First();
+  return ds;
+}
+
+}  // namespace report::testing
