@@ -176,6 +176,21 @@ TEST(SqlToken, FirstUncertainIsAnAmbiguousOrUnclosedToken) {
   EXPECT_FALSE(rtl::FirstUncertain(open)->closed);
 }
 
+TEST(SqlWords, AreFoundOutsideParenthesesWithCommentsBetween) {
+  const QString sql = QStringLiteral(
+      "SELECT 'ORDER BY' FROM (SELECT * FROM T ORDER BY A) X order /* y */ by 1 ORDER BY 2");
+  const QList<rtl::SqlToken> code = rtl::SqlCodeTokens(sql, SqlEngine::Neutral);
+  const qsizetype at = rtl::FindSqlWords(code, u"ORDER BY");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(code[at].start, sql.indexOf(u"order"));
+  const qsizetype second = rtl::FindSqlWords(code, u"ORDER  BY", at + 1);
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(code[second].start, sql.lastIndexOf(u"ORDER"));
+  EXPECT_EQ(rtl::FindSqlWords(code, u"ORDER BY", second + 1), -1);
+  EXPECT_EQ(rtl::FindSqlWords(code, u"WHERE"), -1);
+  EXPECT_EQ(rtl::FindSqlWords(code, u" "), -1);
+}
+
 // The client reads parameters without knowing the engine; the server reads them as its
 // engine does. Both must find the same names.
 class SharedParameters : public testing::TestWithParam<sqlcases::ParameterCase> {};
