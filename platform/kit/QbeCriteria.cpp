@@ -212,25 +212,12 @@ using rtl::SqlToken;
 // hides nothing it holds.
 QList<SqlToken> CodeOf(QStringView sql) { return rtl::SqlCodeTokens(sql, rtl::SqlEngine::Neutral); }
 
-// The index in `code` of the first occurrence at or after `from` of `keyword`'s words, one
-// after the other outside parentheses; -1 when there is none.
-qsizetype FindWords(const QList<SqlToken>& code, const QString& keyword, qsizetype from = 0) {
-  const QStringList words = keyword.split(u' ', Qt::SkipEmptyParts);
-  if (words.isEmpty()) return -1;
-  for (qsizetype i = from; i + words.size() <= code.size(); ++i) {
-    if (code[i].depth > 0) continue;
-    bool matched = true;
-    for (qsizetype w = 0; w < words.size() && matched; ++w) matched = code[i + w].IsWord(words[w]);
-    if (matched) return i;
-  }
-  return -1;
-}
-
-// The earliest of `keywords` in `code` at or after `from` (FindWords); -1 when none is there.
+// The earliest of `keywords` in `code` at or after `from` (rtl::FindSqlWords); -1 when none
+// is there.
 qsizetype FindFirst(const QList<SqlToken>& code, const QStringList& keywords, qsizetype from = 0) {
   qsizetype first = -1;
   for (const QString& keyword : keywords) {
-    const qsizetype at = FindWords(code, keyword, from);
+    const qsizetype at = rtl::FindSqlWords(code, keyword, from);
     if (at >= 0 && (first < 0 || at < first)) first = at;
   }
   return first;
@@ -262,7 +249,7 @@ bool HasWhereClause(const QString& sql) {
 QString MainTableAlias(const QString& statement, const QString& mainTable) {
   const QString table = mainTable.trimmed().toUpper();
   const QList<SqlToken> code = CodeOf(statement);
-  const qsizetype from = FindWords(code, QStringLiteral("FROM"));
+  const qsizetype from = rtl::FindSqlWords(code, u"FROM");
   if (table.isEmpty() || from < 0) return {};
   qsizetype end = FindFirst(code,
                             {QStringLiteral("WHERE"), QStringLiteral("GROUP BY"),

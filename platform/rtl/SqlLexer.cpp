@@ -463,6 +463,18 @@ QStringList SqlParameterNames(QStringView sql, SqlEngine engine) {
   return names;
 }
 
+qsizetype FindSqlWords(const QList<SqlToken>& code, QStringView keyword, qsizetype from) {
+  const QList<QStringView> words = keyword.split(u' ', Qt::SkipEmptyParts);
+  if (words.isEmpty()) return -1;
+  for (qsizetype i = qMax<qsizetype>(from, 0); i + words.size() <= code.size(); ++i) {
+    if (code[i].depth > 0) continue;
+    bool matched = true;
+    for (qsizetype w = 0; w < words.size() && matched; ++w) matched = code[i + w].IsWord(words[w]);
+    if (matched) return i;
+  }
+  return -1;
+}
+
 const SqlToken* FirstUncertain(const QList<SqlToken>& tokens) {
   for (const SqlToken& t : tokens)
     if (t.kind == SqlTokenKind::Ambiguous || !t.closed) return &t;

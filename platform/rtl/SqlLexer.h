@@ -95,6 +95,11 @@ QList<SqlToken> SqlCodeTokens(QStringView sql, SqlEngine engine);
 // differ only in letter case are one.
 QStringList SqlParameterNames(QStringView sql, SqlEngine engine);
 
+// The index in `code` (tokens that all `IsCode`, as SqlCodeTokens gives them) of the first
+// place at or after `from` where the words of `keyword` ("WHERE", "ORDER BY") follow one
+// another outside parentheses (depth 0 or less), letter case ignored; -1 when there is none.
+qsizetype FindSqlWords(const QList<SqlToken>& code, QStringView keyword, qsizetype from = 0);
+
 // The first token of `tokens` that a check that knows only `tokens` should refuse: an
 // Ambiguous one, or an unclosed quote or comment; null when there is none.
 const SqlToken* FirstUncertain(const QList<SqlToken>& tokens);

@@ -176,6 +176,51 @@ TEST(SqlToken, FirstUncertainIsAnAmbiguousOrUnclosedToken) {
   EXPECT_FALSE(rtl::FirstUncertain(open)->closed);
 }
 
+// Texts made of the characters that open and close quotes, comments and markers: whatever
+// their order, every engine's tokens tile the text, none is empty, and depths follow the
+// parentheses.
+TEST(SqlTokens, TileAnyTextOfQuotingCharacters) {
+  const QString alphabet = QStringLiteral("'\"`[]$eEuU&:;/*-\\ \nab1(),.?@#+=");
+  quint32 seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (int n = 0; n < 3000; ++n) {
+    QString sql;
+    const int length = int(next() % 40);
+    for (int i = 0; i < length; ++i) sql += alphabet[int(next() % alphabet.size())];
+    for (const SqlEngine engine : {SqlEngine::Neutral, SqlEngine::Sqlite, SqlEngine::Postgres}) {
+      qsizetype at = 0;
+      int depth = 0;
+      for (const rtl::SqlToken& t : rtl::SqlTokens(sql, engine)) {
+        ASSERT_EQ(t.start, at) << sql.toStdString() << " " << EngineName(engine);
+        ASSERT_GT(t.length, 0) << sql.toStdString() << " " << EngineName(engine);
+        if (t.kind == SqlTokenKind::CloseParen) --depth;
+        ASSERT_EQ(t.depth, depth) << sql.toStdString() << " " << EngineName(engine);
+        if (t.kind == SqlTokenKind::OpenParen) ++depth;
+        at = t.end();
+      }
+      ASSERT_EQ(at, sql.size()) << sql.toStdString() << " " << EngineName(engine);
+    }
+  }
+}
+
+TEST(SqlWords, AreFoundOutsideParenthesesWithCommentsBetween) {
+  const QString sql = QStringLiteral(
+      "SELECT 'ORDER BY' FROM (SELECT * FROM T ORDER BY A) X order /* y */ by 1 ORDER BY 2");
+  const QList<rtl::SqlToken> code = rtl::SqlCodeTokens(sql, SqlEngine::Neutral);
+  const qsizetype at = rtl::FindSqlWords(code, u"ORDER BY");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(code[at].start, sql.indexOf(u"order"));
+  const qsizetype second = rtl::FindSqlWords(code, u"ORDER  BY", at + 1);
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(code[second].start, sql.lastIndexOf(u"ORDER"));
+  EXPECT_EQ(rtl::FindSqlWords(code, u"ORDER BY", second + 1), -1);
+  EXPECT_EQ(rtl::FindSqlWords(code, u"WHERE"), -1);
+  EXPECT_EQ(rtl::FindSqlWords(code, u" "), -1);
+}
+
 // The client reads parameters without knowing the engine; the server reads them as its
 // engine does. Both must find the same names.
 class SharedParameters : public testing::TestWithParam<sqlcases::ParameterCase> {};
