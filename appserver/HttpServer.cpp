@@ -118,11 +118,18 @@ class HttpServerImpl {
   void Receive(Upload& upload, const char* data, std::size_t size);
   // Hands the complete request to a worker (the connection suspended) or answers it on
   // this thread; false when it was answered here and its response is ready.
-  bool Dispatch(MHD_Connection* connection, Upload* upload, bool delayServed);
+  bool Dispatch(MHD_Connection* connection, Upload* upload);
+  // The wait a login must have now before its password is checked (0: none, or no login).
+  int LoginDelay(const Upload& upload);
+  // Sends a login to wait `delay` ms with its connection suspended, holding no thread, then
+  // to the workers; false when stopping (nothing scheduled).
+  bool Delay(MHD_Connection* connection, Upload* upload, int delay,
+             const std::function<void()>& accepted = {});
   // From the delay thread: a login whose wait is over goes to the workers.
   void DelayOver(MHD_Connection* connection, Upload* upload);
-  // Answers the complete request body of `upload` into its response.
-  void Handle(Upload& upload, bool delayServed);
+  // Answers the complete request body of `upload` into its response. A login's delay was
+  // waited here (or was none): the server never waits it on a thread.
+  void Handle(Upload& upload);
   // Takes a turn at answering on the connection's own thread: granted while another
   // libmicrohttpd thread stays free to accept and serve new connections. Released with
   // EndInline.
@@ -149,6 +156,9 @@ class HttpServerImpl {
   // a thread answering a long statement accepts nobody, so with a single thread, or with
   // all the others answering, the request goes to the pool as well.
   Workers workers_;
+  // Logins are answered by threads of their own: a flood of password checks (each a costly
+  // hash) waits in their queue and never before a session's calls.
+  Workers loginWorkers_;
   // Delayed logins wait here with their connection suspended, holding no worker; the same
   // thread closes the connections late with their request head.
   DelayedTasks delayed_;
@@ -214,11 +224,13 @@ void HttpServerImpl::Start() {
   items.push_back({MHD_OPTION_END, 0, nullptr});
   // The workers keep their database connections for the server's life.
   workers_.Start(threads);
+  loginWorkers_.Start(std::max(2, threads / 4));
   delayed_.Start(std::chrono::milliseconds(250), [this] { CloseLateConnections(); });
   daemon_ = MHD_start_daemon(flags, options_.port, nullptr, nullptr, &HttpServerImpl::OnRequest,
                              this, MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
   if (!daemon_) {
     delayed_.Stop();
+    loginWorkers_.Stop();
     workers_.Stop();
     throw rtl::EDatabaseError(
         QStringLiteral("No se pudo escuchar en %1:%2%3")
@@ -247,7 +259,14 @@ void HttpServerImpl::Stop() {
   // the delayed logins and the workers' queue are answered, so no connection stays suspended.
   server_.InterruptStatements();
   delayed_.Stop();
+  loginWorkers_.Stop();
   workers_.Stop();
+  {
+    // The answers just made (the cancellations among them) get a moment to be sent; what
+    // is still uploading is not waited for.
+    std::unique_lock lock(mutex_);
+    idle_.wait_for(lock, std::chrono::seconds(2), [this] { return inFlight_ == 0; });
+  }
   MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
 }
@@ -433,50 +452,62 @@ MHD_Result HttpServerImpl::Answer(MHD_Connection* connection, const char* url, c
       response.body = refused;
       return Reply(connection, MHD_HTTP_OK, protocol::EncodeResponse(response), kCborType);
     }
-    const int delay = upload->login ? server_.LoginDelay(upload->body) : 0;
+    const int delay = LoginDelay(*upload);
     if (delay > 0 &&
-        delayed_.Schedule(
-            Clock::now() + std::chrono::milliseconds(delay),
-            [this, connection, upload] { DelayOver(connection, upload); },
-            [connection] { MHD_suspend_connection(connection); })) {
+        Delay(connection, upload, delay, [connection] { MHD_suspend_connection(connection); })) {
       return MHD_YES;
     }
-    if (Dispatch(connection, upload, delay > 0)) return MHD_YES;
+    if (Dispatch(connection, upload)) return MHD_YES;
   }
   return Reply(connection, MHD_HTTP_OK, upload->response, kCborType);
 }
 
-bool HttpServerImpl::Dispatch(MHD_Connection* connection, Upload* upload, bool delayServed) {
+bool HttpServerImpl::Dispatch(MHD_Connection* connection, Upload* upload) {
   if (tConnectionsOnThread <= 1 && BeginInline()) {
     // Nobody else waits on this thread, and another one accepts.
     struct Turn {
       HttpServerImpl* server;
       ~Turn() { server->EndInline(); }
     } turn{this};
-    Handle(*upload, delayServed);
+    Handle(*upload);
     return false;
   }
   // A worker answers it and resumes the connection, which calls this handler once more to
-  // send the answer.
-  if (workers_.Submit(
-          [this, connection, upload, delayServed] {
-            Handle(*upload, delayServed);
+  // send the answer. A login that meanwhile became due for a delay (failures of its user
+  // answered while it queued) goes to wait instead, its connection still suspended.
+  Workers& workers = upload->login ? loginWorkers_ : workers_;
+  if (workers.Submit(
+          [this, connection, upload] {
+            const int delay = LoginDelay(*upload);
+            if (delay > 0 && Delay(connection, upload, delay)) return;
+            Handle(*upload);
             MHD_resume_connection(connection);
           },
           [connection] { MHD_suspend_connection(connection); })) {
     return true;
   }
   // Stopping: the server refuses it at once.
-  Handle(*upload, delayServed);
+  Handle(*upload);
   return false;
+}
+
+int HttpServerImpl::LoginDelay(const Upload& upload) {
+  return upload.login ? server_.LoginDelay(upload.body) : 0;
+}
+
+bool HttpServerImpl::Delay(MHD_Connection* connection, Upload* upload, int delay,
+                           const std::function<void()>& accepted) {
+  return delayed_.Schedule(
+      Clock::now() + std::chrono::milliseconds(delay),
+      [this, connection, upload] { DelayOver(connection, upload); }, accepted);
 }
 
 void HttpServerImpl::DelayOver(MHD_Connection* connection, Upload* upload) {
   auto answer = [this, connection, upload] {
-    Handle(*upload, true);
+    Handle(*upload);
     MHD_resume_connection(connection);
   };
-  if (!workers_.Submit(answer)) answer();
+  if (!loginWorkers_.Submit(answer)) answer();
 }
 
 bool HttpServerImpl::BeginInline() {
@@ -487,10 +518,10 @@ bool HttpServerImpl::BeginInline() {
   return false;
 }
 
-void HttpServerImpl::Handle(Upload& upload, bool delayServed) {
+void HttpServerImpl::Handle(Upload& upload) {
   const QString what = DescribeRequest(upload.body);
   server::RequestOrigin origin;
-  origin.loginDelayServed = delayServed;
+  origin.loginDelayServed = true;
   upload.response = server_.Handle(upload.body, origin);
   upload.body = QByteArray();
   if (upload.login) {

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/rtl/Exceptions.h"
 #include "server/SqlDialect.h"
@@ -24,12 +25,17 @@ thread_local RequestLimits* tCurrent = nullptr;
 // SQLite runs this many virtual-machine steps between two looks at the clock.
 constexpr int kProgressSteps = 1000;
 
+// The engine's own handle of a QtSql connection, when its driver's handle has one of the
+// type names `names` (the PostgreSQL driver names its handle by the struct, "pg_conn*").
 template <typename Handle>
-Handle* DriverHandle(const QSqlDatabase& db, const char* typeName) {
+Handle* DriverHandle(const QSqlDatabase& db, std::initializer_list<const char*> names) {
   if (!db.driver()) return nullptr;
   const QVariant v = db.driver()->handle();
-  if (!v.isValid() || std::strcmp(v.typeName(), typeName) != 0) return nullptr;
-  return *static_cast<Handle* const*>(v.data());
+  if (!v.isValid() || !v.typeName()) return nullptr;
+  for (const char* name : names) {
+    if (std::strcmp(v.typeName(), name) == 0) return *static_cast<Handle* const*>(v.data());
+  }
+  return nullptr;
 }
 
 // The bytes a value takes in an answer, near enough to bound it.
@@ -82,6 +88,7 @@ StatementLimits::StatementLimits(const ServerOptions& options)
 
 void StatementLimits::InterruptAll() {
   stopping_ = true;
+
   std::lock_guard lock(mutex_);
   for (RequestLimits* request : running_) request->Interrupt();
 }
@@ -104,11 +111,11 @@ RequestLimits::RequestLimits(StatementLimits& limits, QSqlDatabase& db)
   }
   engine_->timeout = std::chrono::seconds(limits_.TimeoutSeconds());
   engine_->interrupted = &interrupted_;
-  if (sqlite3* handle = DriverHandle<sqlite3>(db, "sqlite3*")) {
+  if (sqlite3* handle = DriverHandle<sqlite3>(db, {"sqlite3*"})) {
     engine_->sqlite = handle;
     sqlite3_progress_handler(handle, kProgressSteps, &Engine::Progress, engine_.get());
     sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &Engine::Trace, engine_.get());
-  } else if (PGconn* connection = DriverHandle<PGconn>(db, "PGconn*")) {
+  } else if (PGconn* connection = DriverHandle<PGconn>(db, {"PGconn*", "pg_conn*"})) {
     // Set at every request: whatever a statement did to the setting lasts no longer.
     QSqlQuery set(db);
     if (!set.exec(QStringLiteral("SET statement_timeout = %1")
@@ -135,6 +142,7 @@ RequestLimits::~RequestLimits() {
 
 void RequestLimits::Interrupt() {
   interrupted_ = true;
+
   // The progress handler sees the flag at its next look; a statement waiting on a lock
   // is woken by the interrupt.
   if (engine_->sqlite) sqlite3_interrupt(engine_->sqlite);

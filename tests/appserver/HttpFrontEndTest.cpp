@@ -1,8 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QProcess>
@@ -13,6 +9,7 @@
 #include "appserver/HttpServer.h"
 #include "protocol/Codec.h"
 #include "protocol/Messages.h"
+#include "tests/appserver/RawHttp.h"
 #include "tests/appserver/ServerProcess.h"
 #include "tests/support/TempHome.h"
 
@@ -20,67 +17,11 @@ namespace {
 
 const char* const kPassword = "clave-http-9f2c";
 
-// A plain HTTP/1.1 exchange over a socket, so a test controls every byte.
-class RawHttp {
- public:
-  explicit RawHttp(quint16 port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  }
-  ~RawHttp() { ::close(fd_); }
-  bool Connected() const { return connected_; }
-  void Send(const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n =
-          ::send(fd_, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-      if (n <= 0) return;
-      done += n;
-    }
-  }
-  // Reads to the end of the connection; returns the status and the body.
-  std::pair<int, QByteArray> Receive() {
-    QByteArray all;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::recv(fd_, buffer, sizeof buffer, 0)) > 0) all.append(buffer, n);
-    const qsizetype split = all.indexOf("\r\n\r\n");
-    if (!all.startsWith("HTTP/1.1 ") || split < 0) return {0, all};
-    return {all.mid(9, 3).toInt(), all.mid(split + 4)};
-  }
+using testsupport::Head;
+using testsupport::RawHttp;
+using testsupport::TokenOf;
 
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-};
-
-QByteArray Head(const char* method, const char* path, qsizetype length,
-               const char* type = "application/cbor") {
-  return QByteArray(method) + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
-         "Content-Type: " + type + "\r\nContent-Length: " + QByteArray::number(length) +
-         "\r\n\r\n";
-}
-
-QByteArray LoginBody() {
-  protocol::LoginRequest login{{QString(), QString("JPEREZ"), QString(kPassword), QString("D"), 0,
-                                QString("ZZaRadid"), QString("127.0.0.1"), QString("DCOM")}};
-  return protocol::EncodeRequest(protocol::Request{QString(), login});
-}
-
-// The token of a successful login response, or empty.
-QString TokenOf(const QByteArray& body) {
-  try {
-    const protocol::Response r = protocol::DecodeResponse(body);
-    const auto* login = std::get_if<protocol::LoginResponse>(&r.body);
-    return r.ok && login && login->result != 1 ? login->token : QString();
-  } catch (const protocol::DecodeError&) {
-    return QString();
-  }
-}
+QByteArray LoginBody() { return testsupport::LoginBody("JPEREZ", kPassword); }
 
 QString Login(quint16 port) {
   RawHttp http(port);
