@@ -51,11 +51,15 @@ struct XmlElement {
   QString text;
   friend bool operator==(const XmlElement& a, const XmlElement& b);
 };
-// Attributes and child elements kept as read, in their order.
+// Attributes and child elements kept as read, in their order; `original` holds the
+// attributes the model understood as they were written (a value still equal to what was read
+// is written back in the same form: "10,00125" stays "10,00125").
 struct Extras {
   QList<XmlAttribute> attributes;
   QList<XmlElement> elements;
-  bool operator==(const Extras&) const = default;
+  QList<XmlAttribute> original;
+  // What the design holds (attributes and elements); `original` is only how it was written.
+  bool operator==(const Extras& o) const { return attributes == o.attributes && elements == o.elements; }
 };
 
 // ---- formatting ----
@@ -104,6 +108,7 @@ struct DisplayFormat {
 // A different look while `condition` (an expression) is true for the row being printed.
 struct Highlight {
   QString condition;  // empty: no highlight
+  bool hasFont = false;  // false: the memo's own font
   Font font;
   QColor fill;  // invalid: the memo's own background
   bool operator==(const Highlight&) const = default;

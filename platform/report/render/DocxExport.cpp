@@ -9,6 +9,7 @@
 #include <list>
 
 #include "platform/report/layout/TextLayout.h"
+#include "platform/report/render/PagePainter.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace report {
@@ -312,18 +313,7 @@ class DocumentWriter {
   void ImageFrame(const Item& item) {
     if (item.data >= r_.images.size() || r_.images[item.data].isNull()) return;
     const QImage& image = r_.images[item.data];
-    QRectF target = item.Box();
-    QSizeF size = image.size();
-    if (item.flags & kImageStretch) {
-      if (item.flags & kImageKeepAspect)
-        size.scale(target.size(), Qt::KeepAspectRatio);
-      else
-        size = target.size();
-    }
-    QPointF origin = target.topLeft();
-    if (item.flags & kImageCenter)
-      origin += QPointF((target.width() - size.width()) / 2, (target.height() - size.height()) / 2);
-    target = QRectF(origin, size).intersected(item.Box());
+    const QRectF target = ImageTarget(item.Box(), image.size(), item.flags).intersected(item.Box());
     if (target.isEmpty()) return;
 
     const auto found = std::find(imageOrder_.begin(), imageOrder_.end(), item.data);
