@@ -13,6 +13,7 @@
 
 #include "platform/report/designer/DesignDocument.h"
 #include "platform/report/designer/DesignerWindow.h"
+#include "platform/report/model/Fr3Storage.h"
 #include "tests/platform/report/ReportFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -128,6 +129,14 @@ TEST(DesignerWindow, ASessionAddsAMemoMovesItUndoesTheMoveAndGivesTheDesignBack)
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->geometry, placed);
   EXPECT_EQ(result->FindBand(QStringLiteral("MasterData1"))->views.size(), 1u);
+
+  // Saved as a stored design and read back, the memo is where the undo left it.
+  const Report reloaded = LoadFr3(SaveFr3(*result));
+  const View* read = reloaded.FindView(memo);
+  ASSERT_NE(read, nullptr);
+  EXPECT_NEAR(read->geometry.left(), placed.left(), 0.01);
+  EXPECT_NEAR(read->geometry.top(), placed.top(), 0.01);
+  EXPECT_EQ(reloaded.FindBand(QStringLiteral("MasterData1"))->dataSetName, QStringLiteral("QryDatos"));
 }
 
 TEST(DesignerWindow, FieldsDropOnTheirBandAndThePagePanelTurnsThePage) {
