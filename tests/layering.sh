@@ -15,6 +15,9 @@ declare -A allowed=(
   [platform/data]="platform/data protocol platform/rtl platform/win server"
   [platform/kit]="platform/kit platform/data platform/rtl platform/win protocol"
   [platform/report]="platform/report platform/data platform/rtl platform/win protocol"
+  # The report engine's windows (preview, designer) ask through the kit's dialogs seam.
+  [platform/report/preview]="platform/report platform/kit platform/data platform/rtl platform/win protocol"
+  [platform/report/designer]="platform/report platform/kit platform/data platform/rtl platform/win protocol"
   # The siblings' plain C headers describe the functions loaded with dlopen; nothing else of
   # theirs may be included.
   [src]="src platform protocol siblings/ZOpError/ZOpError.h siblings/ZOpParams/ZOpParams.h"
@@ -29,6 +32,12 @@ for folder in "${!allowed[@]}"; do
   [ -d "$folder" ] || continue
   while IFS= read -r line; do
     file=${line%%:*}
+    # A file is judged by the most specific folder that has a rule of its own.
+    owner=$folder
+    for f in "${!allowed[@]}"; do
+      case "$file" in "$f"/*) [ ${#f} -gt ${#owner} ] && owner=$f ;; esac
+    done
+    [ "$owner" != "$folder" ] && continue
     inc=$(sed -E 's/.*#include[[:space:]]*"([^"]+)".*/\1/' <<<"${line#*:}")
     ok=0
     for a in ${allowed[$folder]}; do

@@ -1,0 +1,195 @@
+// The designer: its changes as undo commands over the model, and a session driven through
+// the window (toolbar, mouse on the drawing, panel, undo) whose design comes back to the
+// caller.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGraphicsView>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "platform/report/designer/DesignDocument.h"
+#include "platform/report/designer/DesignerWindow.h"
+#include "platform/report/model/Fr3Storage.h"
+#include "tests/platform/report/ReportFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace report::designer {
+namespace {
+
+Report ListDesign() {
+  Report r;
+  r.dataSetNames << QStringLiteral("QryDatos");
+  r.AddVariable(QStringLiteral(" Globales"), QStringLiteral("gStCodUsua"));
+  Page page;
+  page.name = QStringLiteral("Page1");
+  page.SetPaper(kPaperLetter);
+  Band header;
+  header.kind = BandKind::PageHeader;
+  header.name = QStringLiteral("PageHeader1");
+  header.height = 40;
+  Band master;
+  master.kind = BandKind::MasterData;
+  master.name = QStringLiteral("MasterData1");
+  master.height = 20;
+  master.top = 100;
+  master.dataSetName = QStringLiteral("QryDatos");
+  // Bands stand in the file in any order; the designer draws them in print order.
+  page.bands.push_back(master);
+  page.bands.push_back(header);
+  r.pages.push_back(page);
+  return r;
+}
+
+TEST(DesignDocument, EveryChangeIsOneUndoStepThatRestoresTheDesign) {
+  DesignDocument doc(ListDesign());
+  const Report original = doc.Design();
+  ASSERT_EQ(doc.BandsInPrintOrder().front()->name, QStringLiteral("PageHeader1"));
+
+  const QString memo = doc.AddFieldMemo(QStringLiteral("MasterData1"), QStringLiteral("QryDatos"),
+                                        QStringLiteral("COD_EMPL"), QPointF(10, 2));
+  ASSERT_EQ(memo, QStringLiteral("QryDatosCOD_EMPL"));
+  EXPECT_EQ(doc.FindView(memo)->text, QStringLiteral("[QryDatos.\"COD_EMPL\"]"));
+  EXPECT_EQ(doc.BandOf(memo), QStringLiteral("MasterData1"));
+  // A second drop of the same field gets a name of its own.
+  EXPECT_EQ(doc.AddFieldMemo(QStringLiteral("MasterData1"), QStringLiteral("QryDatos"),
+                             QStringLiteral("COD_EMPL"), QPointF(120, 2)),
+            QStringLiteral("QryDatosCOD_EMPL1"));
+  EXPECT_TRUE(doc.SetGeometry(memo, QRectF(30, 4, 50, 0)));
+  EXPECT_EQ(doc.FindView(memo)->geometry, QRectF(30, 4, 50, 1)) << "a memo is at least one unit high";
+  View bold = *doc.FindView(memo);
+  bold.font.bold = true;
+  bold.name = QStringLiteral("PageHeader1");  // taken: the memo keeps its name
+  EXPECT_TRUE(doc.ChangeView(memo, bold, QStringLiteral("Negrita")));
+  EXPECT_TRUE(doc.FindView(memo)->font.bold);
+  doc.SetOrientation(Orientation::Landscape);
+  EXPECT_DOUBLE_EQ(doc.CurrentPage().paperWidth, 279.4);
+  Band band = *doc.FindBand(QStringLiteral("MasterData1"));
+  band.stretched = true;
+  EXPECT_TRUE(doc.ChangeBand(QStringLiteral("MasterData1"), band, QStringLiteral("Se estira")));
+  EXPECT_TRUE(doc.DeleteView(memo));
+  EXPECT_FALSE(doc.DeleteView(memo)) << "a name that names nothing changes nothing";
+  EXPECT_FALSE(doc.SetGeometry(QStringLiteral("Nada"), QRectF(0, 0, 5, 5)));
+  EXPECT_EQ(doc.UndoStack().count(), 7);
+
+  while (doc.UndoStack().canUndo()) doc.UndoStack().undo();
+  EXPECT_TRUE(doc.Design().SameDesign(original));
+  while (doc.UndoStack().canRedo()) doc.UndoStack().redo();
+  EXPECT_EQ(doc.FindView(memo), nullptr);
+  EXPECT_TRUE(doc.FindBand(QStringLiteral("MasterData1"))->stretched);
+}
+
+void Trigger(QWidget& window, const char* name) {
+  QAction* action = window.findChild<QAction*>(QString::fromLatin1(name));
+  ASSERT_NE(action, nullptr) << name;
+  ASSERT_TRUE(action->isEnabled()) << name;
+  action->trigger();
+  QApplication::processEvents();
+}
+
+TEST(DesignerWindow, ASessionAddsAMemoMovesItUndoesTheMoveAndGivesTheDesignBack) {
+  testsupport::ScopedDialogs dialogs;
+  QString memo;
+  QRectF placed, moved;
+  dialogs->Drive([&](QDialog& dialog) {
+    auto& window = static_cast<DesignerWindow&>(dialog);
+    window.Select(QStringLiteral("MasterData1"));
+    Trigger(window, "actMemo");
+    memo = window.Selected();
+    EXPECT_EQ(window.Document().BandOf(memo), QStringLiteral("MasterData1"));
+    placed = window.Document().FindView(memo)->geometry;
+
+    // Dragged 40 pixels right and 5 down on the drawing (shown at one pixel per unit).
+    QWidget* viewport = window.Canvas()->viewport();
+    const QPoint grab = window.ViewportRect(memo).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(viewport, grab + QPoint(20, 2));
+    QTest::mouseMove(viewport, grab + QPoint(40, 5));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, grab + QPoint(40, 5));
+    QApplication::processEvents();
+    moved = window.Document().FindView(memo)->geometry;
+
+    // The panel's text becomes the memo's text.
+    auto* text = window.findChild<QPlainTextEdit*>(QStringLiteral("edtTexto"));
+    text->setPlainText(QStringLiteral("Total: [COUNT(MasterData1)]"));
+    Trigger(window, "actUndo");  // the typed text is committed first, then undone
+    EXPECT_EQ(window.Document().FindView(memo)->text, QString());
+    Trigger(window, "actUndo");  // the move
+    EXPECT_EQ(window.Document().FindView(memo)->geometry, placed);
+    window.accept();
+    return kit::mrOk;
+  });
+  const std::optional<Report> result = DesignReport(nullptr, ListDesign());
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(moved, placed.translated(40, 5));
+  const View* kept = result->FindView(memo);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->geometry, placed);
+  EXPECT_EQ(result->FindBand(QStringLiteral("MasterData1"))->views.size(), 1u);
+
+  // Saved as a stored design and read back, the memo is where the undo left it.
+  const Report reloaded = LoadFr3(SaveFr3(*result));
+  const View* read = reloaded.FindView(memo);
+  ASSERT_NE(read, nullptr);
+  EXPECT_NEAR(read->geometry.left(), placed.left(), 0.01);
+  EXPECT_NEAR(read->geometry.top(), placed.top(), 0.01);
+  EXPECT_EQ(reloaded.FindBand(QStringLiteral("MasterData1"))->dataSetName, QStringLiteral("QryDatos"));
+}
+
+TEST(DesignerWindow, FieldsDropOnTheirBandAndThePagePanelTurnsThePage) {
+  testsupport::ScopedDialogs dialogs;
+  auto rows = report::testing::MakeRows({QStringLiteral("COD_EMPL"), QStringLiteral("NOM_EMPL")}, {});
+  Report design = ListDesign();
+  design.SetDataSet(QStringLiteral("QryDatos"), rows.get());
+  dialogs->Drive([&](QDialog& dialog) {
+    auto& window = static_cast<DesignerWindow&>(dialog);
+    QWidget* viewport = window.Canvas()->viewport();
+    const QPoint target = window.ViewportRect(QStringLiteral("MasterData1")).topLeft() + QPoint(30, 3);
+    QMimeData mime;
+    mime.setData(QStringLiteral("application/x-zentia-report-data"), "field\nQryDatos\nNOM_EMPL");
+    QDragEnterEvent enter(target, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(target, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+    QApplication::processEvents();
+    EXPECT_EQ(window.Selected(), QStringLiteral("QryDatosNOM_EMPL"));
+
+    window.Select(QString());  // the page
+    auto* orientation = window.findChild<QComboBox*>(QStringLiteral("cmbOrientacion"));
+    orientation->setCurrentIndex(1);
+    emit orientation->activated(1);
+    window.accept();
+    return kit::mrOk;
+  });
+  const std::optional<Report> result = DesignReport(nullptr, design);
+  ASSERT_TRUE(result.has_value());
+  const View* dropped = result->FindView(QStringLiteral("QryDatosNOM_EMPL"));
+  ASSERT_NE(dropped, nullptr);
+  EXPECT_EQ(dropped->dataField, QStringLiteral("NOM_EMPL"));
+  EXPECT_NEAR(dropped->geometry.left(), 30, 1.5);
+  EXPECT_EQ(result->pages[0].orientation, Orientation::Landscape);
+}
+
+TEST(DesignerWindow, CancellingWithChangesAsksAndGivesNothingBack) {
+  testsupport::ScopedDialogs dialogs;
+  dialogs->Drive([&](QDialog& dialog) {
+    auto& window = static_cast<DesignerWindow&>(dialog);
+    Trigger(window, "actLine");
+    window.reject();  // answered no: the window stays
+    EXPECT_TRUE(window.isVisible());
+    window.reject();  // answered yes
+    return dialog.result() == QDialog::Rejected ? kit::mrCancel : kit::mrOk;
+  });
+  dialogs->Answer(kit::IDNO);
+  dialogs->Answer(kit::IDYES);
+  EXPECT_FALSE(DesignReport(nullptr, ListDesign()).has_value());
+  const QString ask = QStringLiteral("¿Desea descartar los cambios realizados al diseño?");
+  EXPECT_EQ(dialogs->Texts(testsupport::ScriptedDialogs::Kind::MessageBox), QStringList({ask, ask}));
+}
+
+}  // namespace
+}  // namespace report::designer
