@@ -35,6 +35,7 @@
 #include "src/framework/GridColorMenu.h"
 #include "src/framework/HintPanel.h"
 #include "src/framework/ServerClock.h"
+#include "src/framework/UnsavedEdit.h"
 #include "src/module/SessionState.h"
 
 namespace framework {
@@ -325,8 +326,20 @@ void TfrmFormaMaestro::showEvent(QShowEvent* event) {
 }
 
 void TfrmFormaMaestro::closeEvent(QCloseEvent* event) {
+  // Closed already (the module's unload closes it once more): nothing is asked again.
+  if (cerrada_) {
+    event->accept();
+    return;
+  }
+  if (!ResolverCambiosAlCerrar(this, mainDataSet_, notasZentia_->TituloForma(),
+                               [this](const std::exception& error) { AppException(error); })) {
+    event->ignore();
+    return;
+  }
   kit::RunGuarded(this, [this] { menuGrilla_->GuardarAlCerrar(); });
   if (iniciada_ || dcomCnction_->Connected()) {
+    // A session the server forgot needs no new login just to say goodbye.
+    const data::TSessionRecoveryPause sinReingreso(dcomCnction_->SessionRecovery());
     try {
       QVariantList args{module::Sesion().gStCodProg};
       dcomCnction_->Call(QStringLiteral("ActualizarSalidas"), args);
@@ -334,6 +347,7 @@ void TfrmFormaMaestro::closeEvent(QCloseEvent* event) {
       // The exit report is a courtesy to the server: the window closes anyway.
     }
   }
+  cerrada_ = true;
   event->accept();
 }
 

@@ -164,7 +164,9 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   // The framework's start-up (steps B1-B15).
   void FormCreate();
   void showEvent(QShowEvent* event) override;
-  // FormClose: the grid colours question, then ActualizarSalidas (its failure ignored).
+  // FormClose: a row being typed is settled first (UnsavedEdit.h: saved, dropped, or the
+  // window stays open), then the grid colours question and ActualizarSalidas (its failure
+  // ignored). A window closed once closes again without asking.
   void closeEvent(QCloseEvent* event) override;
   // FormKeyPress: Tab moves between fields (key preview over the window's controls).
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -272,6 +274,7 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   bool primeraVez_ = true;
   bool iniciada_ = false;
   bool enAppException_ = false;
+  bool cerrada_ = false;
   // This window while it lives, for the handlers it chained on datasets it does not own.
   std::shared_ptr<TfrmFormaMaestro*> vivo_ = std::make_shared<TfrmFormaMaestro*>(this);
 };

@@ -35,6 +35,7 @@
 #include "src/framework/HintPanel.h"
 #include "src/framework/LoginResult.h"
 #include "src/framework/MenuHandOver.h"
+#include "src/framework/ReingresoSesion.h"
 #include "src/framework/SessionParsing.h"
 #include "src/module/SessionState.h"
 
@@ -74,6 +75,7 @@ void TfrmFormaMaestro::FormCreate() {
   int resultadoLogin = 0;
   QVariantList valores;
   IniciarSesion(resultadoLogin, valores);
+  InstalarReingreso(this, *dcomCnction_, ipv4_, notasZentia_->TituloForma());
   const TResultadoLogin login = TResultadoLogin::Desde(valores);
   // 9-10.
   pnlPrograma_->setText(sesion.gStCodProg);

@@ -37,7 +37,9 @@ ZENTIA_EXPORT ZOpWindowHandle ZOpLoadDllW(std::int32_t ignored, const char16_t* 
                                           const char16_t* versionFecha);
 // Closes the window (its close handling runs) and frees the module's objects, last created
 // first. Before a load, or a second time, it does nothing. The session stays until the
-// library is released.
+// library is released. A row being typed is settled first ("¿Desea guardar los cambios del
+// registro?"): when the user keeps the window open, nothing is freed and the module stays
+// loaded with its window, which the host still finds by its handle.
 ZENTIA_EXPORT void ZOpUnLoadDll();
 // Keeps `host` as the owner of the module's windows and creates one generic maintenance
 // window, hidden and not kept; the module frees it when the library is released.

@@ -16,8 +16,10 @@ QWidget* CrearObjetosModulo();
 
 // Frees the objects, last created first: the lookup window, the deduction window (closed
 // first, so its close handling runs), its data module, the shared-services data module. Each
-// step is skipped for an object that does not exist; a second call does nothing.
-void LiberarObjetosModulo();
+// step is skipped for an object that does not exist; a second call does nothing. When the
+// window stays open (the user kept a row being typed, or saving it was refused) nothing is
+// freed and the answer is false.
+bool LiberarObjetosModulo();
 
 // The window the resize calls act on, or null before the load call.
 QWidget* VentanaRedimensionable();
