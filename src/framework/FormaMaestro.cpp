@@ -34,6 +34,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "src/framework/GridColorMenu.h"
 #include "src/framework/HintPanel.h"
+#include "src/framework/LoginResult.h"
 #include "src/framework/ServerClock.h"
 #include "src/framework/UnsavedEdit.h"
 #include "src/module/SessionState.h"
@@ -320,8 +321,14 @@ void TfrmFormaMaestro::showEvent(QShowEvent* event) {
   if (!primeraVez_ || event->spontaneous()) return;
   primeraVez_ = false;
   kit::RunGuarded(this, [this] {
-    IniciarForma();
-    FormCreate();
+    try {
+      IniciarForma();
+      FormCreate();
+    } catch (const EIngresoRechazado& rechazo) {
+      if (!avisoIngresoRechazado_) throw;
+      hide();
+      avisoIngresoRechazado_(rechazo.Message());
+    }
   });
 }
 

@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "platform/data/DataSet.h"
@@ -127,6 +128,13 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
                          QVariant& pDataOut);
   // The server's date-time (BuscarFechaServidor on DCOMCnction).
   rtl::TDateTime FechaServidor();
+
+  // Who shows a login the server refuses at start-up: by default the error library, as any
+  // other error; with `aviso` set (the host asked for it) the window hides itself and hands
+  // the message to `aviso`, so that no half-built window is left for the user.
+  void SetAvisoIngresoRechazado(std::function<void(const QString&)> aviso) {
+    avisoIngresoRechazado_ = std::move(aviso);
+  }
 
   // AppException: every error of the window's handlers goes to the error library.
   void AppException(const std::exception& error);
@@ -275,6 +283,7 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   bool iniciada_ = false;
   bool enAppException_ = false;
   bool cerrada_ = false;
+  std::function<void(const QString&)> avisoIngresoRechazado_;
   // This window while it lives, for the handlers it chained on datasets it does not own.
   std::shared_ptr<TfrmFormaMaestro*> vivo_ = std::make_shared<TfrmFormaMaestro*>(this);
 };

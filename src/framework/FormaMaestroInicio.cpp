@@ -246,7 +246,8 @@ void TfrmFormaMaestro::IniciarSesion(int& resultado, QVariantList& valores) {
   QVariantList args{QVariant(SolicitudLogin(s, ipv4_)), QVariantList{}, QString()};
   resultado = dcomCnction_->Call(QStringLiteral("ProgramLogin"), args).toInt();
   if (resultado == 1) {
-    throw rtl::Exception(QStringLiteral("Error al iniciar sesión: ") + args.value(2).toString());
+    throw EIngresoRechazado(QStringLiteral("Error al iniciar sesión: ") +
+                            args.value(2).toString());
   }
   valores = args.value(1).toList();
 }

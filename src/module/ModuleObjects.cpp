@@ -28,6 +28,8 @@ struct TObjetosModulo {
   // Generic windows of PFormCreate, freed with the library.
   QList<QPointer<QWidget>> formasGenericas;
   WId propietaria = 0;
+  // The host's callback for a refused login.
+  std::function<void(const QString&)> avisoIngreso;
 };
 
 TObjetosModulo& Objetos() {
@@ -85,6 +87,7 @@ QWidget* CrearObjetosModulo() {
   const QMetaObject::Connection escucha =
       QObject::connect(o.frmZaRadid, &framework::TfrmFormaMaestro::TerminacionSolicitada,
                        [&terminacionEnInicio] { terminacionEnInicio = true; });
+  if (o.avisoIngreso) o.frmZaRadid->SetAvisoIngresoRechazado(o.avisoIngreso);
   kit::RunGuarded(ContextoError(), [&] { o.frmZaRadid->show(); });
   QObject::disconnect(escucha);
   if (terminacionEnInicio && o.frmZaRadid)
@@ -112,6 +115,10 @@ bool LiberarObjetosModulo() {
 
 QWidget* VentanaRedimensionable() { return Objetos().redimensionable; }
 
+void SetAvisoIngresoRechazado(std::function<void(const QString&)> aviso) {
+  Objetos().avisoIngreso = std::move(aviso);
+}
+
 void CrearFormaGenerica(WId host) {
   TObjetosModulo& o = Objetos();
   o.propietaria = host;
@@ -137,6 +144,7 @@ void LiberarTodo() {
   for (QPointer<QWidget>& forma : o.formasGenericas) Liberar(forma);
   o.formasGenericas.clear();
   o.propietaria = 0;
+  o.avisoIngreso = nullptr;
 }
 
 }  // namespace module
