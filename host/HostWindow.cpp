@@ -63,7 +63,13 @@ void THostWindow::Capturar() {
 }
 
 void THostWindow::closeEvent(QCloseEvent* event) {
-  // The module closes its window itself (its close handling runs) and frees it.
+  // The module's window settles a row being typed first: the user may keep it open, and the
+  // menu with it.
+  if (ventana_ && !ventana_->close()) {
+    event->ignore();
+    return;
+  }
+  // The module closes its window itself (closed already, it asks nothing again) and frees it.
   modulo_.Descargar();
   event->accept();
 }

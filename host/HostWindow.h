@@ -1,6 +1,7 @@
 #pragma once
 // The menu's main window: a frame that holds the module's window, follows its title, hands
-// every resize of the frame to the module and unloads the module when it closes.
+// every resize of the frame to the module and unloads the module when it closes. Closing asks
+// the module's window first: while the user keeps it open (a row being typed), the menu stays.
 
 #include <QMainWindow>
 #include <QPointer>

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -11,6 +12,7 @@ namespace host {
 
 TLoginDialog::TLoginDialog(const THostOptions& opciones, QWidget* parent)
     : QDialog(parent),
+      mensaje_(new QLabel(this)),
       usuario_(new QLineEdit(opciones.usuario, this)),
       clave_(new QLineEdit(this)),
       empresa_(new QLineEdit(opciones.empresa, this)),
@@ -28,7 +30,11 @@ TLoginDialog::TLoginDialog(const THostOptions& opciones, QWidget* parent)
   tipo_->addItem(QStringLiteral("A - Auditor"), QStringLiteral("A"));
   if (const int i = tipo_->findData(opciones.tipo); i >= 0) tipo_->setCurrentIndex(i);
 
+  mensaje_->setObjectName(QStringLiteral("lblMensaje"));
+  mensaje_->setWordWrap(true);
+  mensaje_->hide();
   auto* form = new QFormLayout(this);
+  form->addRow(mensaje_);
   form->addRow(QStringLiteral("&Usuario:"), usuario_);
   form->addRow(QStringLiteral("&Clave:"), clave_);
   form->addRow(QStringLiteral("&Empresa:"), empresa_);
@@ -49,6 +55,15 @@ THostOptions TLoginDialog::Opciones(const THostOptions& base) const {
 }
 
 QString TLoginDialog::Clave() const { return clave_->text(); }
+
+void TLoginDialog::SetMensaje(const QString& mensaje) {
+  mensaje_->setText(mensaje);
+  mensaje_->setVisible(!mensaje.isEmpty());
+  clave_->clear();
+  clave_->setFocus();
+}
+
+QString TLoginDialog::Mensaje() const { return mensaje_->text(); }
 
 void TLoginDialog::accept() {
   const QString falta = DatoFaltante(Opciones(THostOptions{}), Clave());

@@ -7,6 +7,7 @@
 #include "host/HostOptions.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace host {
@@ -22,11 +23,17 @@ class TLoginDialog : public QDialog {
   THostOptions Opciones(const THostOptions& base) const;
   QString Clave() const;
 
+  // Shows the server's answer to the last try above the fields (empty: none) and empties
+  // the password for the next one.
+  void SetMensaje(const QString& mensaje);
+  QString Mensaje() const;
+
   // Closes the dialog only when user, password and company are given; otherwise says which
   // one is missing.
   void accept() override;
 
  private:
+  QLabel* mensaje_;
   QLineEdit* usuario_;
   QLineEdit* clave_;
   QLineEdit* empresa_;

@@ -9,6 +9,7 @@
 #include "host/HostWindow.h"
 #include "host/LinkedPrograms.h"
 #include "host/LoginDialog.h"
+#include "host/LoginRetry.h"
 #include "host/ModuleLibrary.h"
 #include "host/UnattendedBoxes.h"
 #include "platform/rtl/DateTime.h"
@@ -50,6 +51,8 @@ int EjecutarMenu(const QStringList& argumentos) {
   }
   THostOptions opciones = *lectura.opciones;
   QString clave = LeerClave(opciones.claveStdin);
+  // Only a user who typed the password can be asked again when the server refuses it.
+  bool claveDelDialogo = false;
   if (FaltanDatosIngreso(opciones, clave)) {
     // An unattended run has nobody to answer the login dialog.
     if (!opciones.captura.isEmpty()) {
@@ -61,6 +64,7 @@ int EjecutarMenu(const QStringList& argumentos) {
     if (ingreso.exec() != QDialog::Accepted) return kSalidaCancelada;
     opciones = ingreso.Opciones(opciones);
     clave = ingreso.Clave();
+    claveDelDialogo = true;
   }
 
   const QString carpetaModulos = CarpetaModulos(QCoreApplication::applicationDirPath());
@@ -70,9 +74,6 @@ int EjecutarMenu(const QStringList& argumentos) {
     Avisar(opciones, error);
     return kSalidaModulo;
   }
-  TProgramasVinculados vinculados(opciones, clave, QCoreApplication::applicationFilePath(),
-                                  carpetaModulos);
-  modulo.InstalarLanzador(&TProgramasVinculados::Lanzar, &vinculados);
   if (!EscribirTraspaso(carpetaModulos)) {
     Avisar(opciones, QStringLiteral("No fue posible cargar la librería de parámetros: "
                                     "ZOpParams.dll."));
@@ -82,8 +83,46 @@ int EjecutarMenu(const QStringList& argumentos) {
   THostWindow ventana(modulo);
   TAvisosDesatendidos avisos;
   if (!opciones.captura.isEmpty()) avisos.Vigilar();
-  const ZOpWindowHandle handle = modulo.Cargar(ArgumentosCarga(
-      opciones, clave, QCoreApplication::applicationVersion(), rtl::DateTimeToStr(rtl::Now())));
+  TDatosIngreso datos{opciones, clave};
+  TPreguntarIngreso preguntar;
+  if (claveDelDialogo) {
+    preguntar = [](const TDatosIngreso& anterior,
+                   const QString& mensaje) -> std::optional<TDatosIngreso> {
+      TLoginDialog otra(anterior.opciones);
+      otra.SetMensaje(mensaje);
+      if (otra.exec() != QDialog::Accepted) return std::nullopt;
+      return TDatosIngreso{otra.Opciones(anterior.opciones), otra.Clave()};
+    };
+  }
+  TIngresoModulo ingreso(modulo);
+  bool primera = true;
+  const TCargaModulo carga = ingreso.Cargar(
+      datos,
+      [&](const TDatosIngreso& d) {
+        // A new one-time value for every load after the first.
+        if (!primera) EscribirTraspaso(carpetaModulos);
+        primera = false;
+        return modulo.Cargar(ArgumentosCarga(d.opciones, d.clave,
+                                             QCoreApplication::applicationVersion(),
+                                             rtl::DateTimeToStr(rtl::Now())));
+      },
+      preguntar);
+  if (carga.cancelado) return kSalidaCancelada;
+  if (!carga.rechazo.isEmpty()) {
+    const QString texto =
+        preguntar ? MensajeIntentosAgotados(carga.rechazo) : carga.rechazo;
+    // Said on standard error too: a run started by a program has its error output read.
+    QTextStream(stderr) << texto << '\n';
+    if (opciones.captura.isEmpty()) QMessageBox::critical(nullptr, QStringLiteral("Zentia"), texto);
+    return kSalidaIngreso;
+  }
+  opciones = datos.opciones;
+  clave = datos.clave;
+  const ZOpWindowHandle handle = carga.handle;
+  // Linked programs open with the login that was accepted.
+  TProgramasVinculados vinculados(opciones, clave, QCoreApplication::applicationFilePath(),
+                                  carpetaModulos);
+  modulo.InstalarLanzador(&TProgramasVinculados::Lanzar, &vinculados);
   if (!ventana.Embeber(handle)) {
     modulo.Descargar();
     Avisar(opciones, QStringLiteral("El módulo %1 no entregó su ventana.").arg(opciones.modulo));

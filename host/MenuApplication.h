@@ -14,6 +14,7 @@ enum TCodigoSalida {
   kSalidaArgumentos = 2,  // the command line cannot be used, or the screenshot not written
   kSalidaModulo = 3,      // the module could not be loaded or gave no window
   kSalidaAvisos = 4,      // unattended run (--screenshot): a message box was shown and closed
+  kSalidaIngreso = 5,     // the server refused the login (after the tries the menu allows)
 };
 
 // The password from its one allowed source: standard input (one line) with

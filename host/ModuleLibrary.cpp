@@ -48,6 +48,8 @@ bool TModuloCargado::Abrir(const QString& nombre, const QString& carpetaModulos,
   // A module without linked programs still opens.
   lanzador_ = reinterpret_cast<ZOpSetProgramLauncherFn>(
       win::GetProcAddress(biblioteca, "ZOpSetProgramLauncher"));
+  avisoIngreso_ = reinterpret_cast<ZOpSetLoginRefusedHandlerFn>(
+      win::GetProcAddress(biblioteca, "ZOpSetLoginRefusedHandler"));
   if (!faltantes.isEmpty()) {
     error = QStringLiteral("El módulo %1 no tiene las funciones %2.").arg(archivo, faltantes);
     cargar_ = nullptr;
@@ -77,6 +79,12 @@ void TModuloCargado::Descargar() {
 
 void TModuloCargado::InstalarLanzador(ZOpProgramLauncher lanzador, void* contexto) {
   if (lanzador_) lanzador_(lanzador, contexto);
+}
+
+bool TModuloCargado::InstalarAvisoIngreso(ZOpLoginRefused aviso, void* contexto) {
+  if (!avisoIngreso_) return false;
+  avisoIngreso_(aviso, contexto);
+  return true;
 }
 
 bool EscribirTraspaso(const QString& carpetaModulos) {

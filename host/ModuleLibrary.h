@@ -32,6 +32,9 @@ class TModuloCargado {
   void Descargar();
   // Installs the menu's launcher of linked programs in the module.
   void InstalarLanzador(ZOpProgramLauncher lanzador, void* contexto);
+  // Installs the menu's handler of a login the server refuses at the window's start-up;
+  // false when the module has no such entry point (it then shows the refusal itself).
+  bool InstalarAvisoIngreso(ZOpLoginRefused aviso, void* contexto);
 
   bool Cargado() const { return cargado_; }
 
@@ -40,6 +43,7 @@ class TModuloCargado {
   ZOpUnLoadDllFn descargar_ = nullptr;
   CambiarTamanoWFn cambiarTamanoW_ = nullptr;
   ZOpSetProgramLauncherFn lanzador_ = nullptr;
+  ZOpSetLoginRefusedHandlerFn avisoIngreso_ = nullptr;
   bool cargado_ = false;
 };
 

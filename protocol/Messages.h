@@ -124,6 +124,10 @@ struct Request {
 
 // A request either succeeds with its body or fails with an error class (the runtime's
 // exception class, such as "EDatabaseError") and a Spanish message.
+// The error class of a request refused because the server does not know its session (it
+// was restarted, or the session ended or expired): the client may log in anew and retry.
+inline constexpr const char* kSessionExpiredClass = "ESessionExpired";
+
 struct Response {
   bool ok = true;
   QString errorClass;

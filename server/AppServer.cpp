@@ -29,7 +29,7 @@ const char* const kDatabaseError = "EDatabaseError";
 
 protocol::Response Refused() {
   return protocol::Response::Failure(
-      QString::fromLatin1(kDatabaseError),
+      QString::fromLatin1(protocol::kSessionExpiredClass),
       QStringLiteral("Sesión no válida o vencida: inicie sesión nuevamente."));
 }
 

@@ -85,8 +85,18 @@ protocol::Response SDCOMConnection::Exchange(const protocol::Request& request) {
   } catch (const protocol::DecodeError& e) {
     throw rtl::EDatabaseError(Msg(msg::kBadResponse).arg(e.message()));
   }
-  if (!response.ok) throw rtl::EDatabaseError(response.error);
   return response;
+}
+
+void SDCOMConnection::Raise(const protocol::Response& response) const {
+  if (IsSessionRefusal(response.errorClass)) throw ESessionExpired(response.error);
+  throw rtl::EDatabaseError(response.error);
+}
+
+bool SDCOMConnection::Recovered(bool ok, const QString& errorClass, const QString& error) {
+  if (ok || !IsSessionRefusal(errorClass)) return false;
+  if (recovery_.Running()) throw rtl::EAbort(error);
+  return recovery_.Recover(error);
 }
 
 QVariant SDCOMConnection::Call(const QString& method) {
@@ -108,6 +118,7 @@ QVariant SDCOMConnection::Call(const QString& method, QVariantList& args) {
   if (method.compare(kProgramLogin, Qt::CaseInsensitive) == 0) {
     protocol::Request request{QString(), protocol::LoginRequest{args.value(0).toList()}};
     const protocol::Response response = Exchange(request);
+    if (!response.ok) Raise(response);
     const auto* login = std::get_if<protocol::LoginResponse>(&response.body);
     if (!login) throw rtl::EDatabaseError(Msg(msg::kBadResponse).arg(method));
     while (args.size() < 3) args.append(QVariant());
@@ -116,8 +127,11 @@ QVariant SDCOMConnection::Call(const QString& method, QVariantList& args) {
     if (!login->token.isEmpty()) token_ = login->token;
     return login->result;
   }
-  protocol::Request request{token_, protocol::CallRequest{method, args}};
-  const protocol::Response response = Exchange(request);
+  const protocol::CallRequest body{method, args};
+  protocol::Response response = Exchange(protocol::Request{token_, body});
+  if (Recovered(response.ok, response.errorClass, response.error))
+    response = Exchange(protocol::Request{token_, body});
+  if (!response.ok) Raise(response);
   const auto* call = std::get_if<protocol::CallResponse>(&response.body);
   if (!call) throw rtl::EDatabaseError(Msg(msg::kBadResponse).arg(method));
   for (qsizetype i = 0; i < call->args.size() && i < args.size(); ++i) args[i] = call->args[i];
@@ -126,24 +140,27 @@ QVariant SDCOMConnection::Call(const QString& method, QVariantList& args) {
 }
 
 void SDCOMConnection::FetchRows(const protocol::OpenRequest& request, RowSink& sink) {
-  const QByteArray bytes = Send(protocol::Request{token_, request});
-  protocol::ResponseStatus status;
-  try {
-    status = protocol::ReadOpenResponse(bytes, sink);
-  } catch (const protocol::DecodeError& e) {
-    throw rtl::EDatabaseError(Msg(msg::kBadResponse).arg(e.message()));
-  }
-  if (!status.ok) throw rtl::EDatabaseError(status.error);
+  // A refusal carries no rows: the sink has seen nothing when the open is sent again.
+  const auto read = [&] {
+    const QByteArray bytes = Send(protocol::Request{token_, request});
+    try {
+      return protocol::ReadOpenResponse(bytes, sink);
+    } catch (const protocol::DecodeError& e) {
+      throw rtl::EDatabaseError(Msg(msg::kBadResponse).arg(e.message()));
+    }
+  };
+  protocol::ResponseStatus status = read();
+  if (Recovered(status.ok, status.errorClass, status.error)) status = read();
+  if (status.ok) return;
+  if (IsSessionRefusal(status.errorClass)) throw ESessionExpired(status.error);
+  throw rtl::EDatabaseError(status.error);
 }
 
 protocol::ApplyResponse SDCOMConnection::ApplyDelta(const protocol::ApplyRequest& request) {
-  const QByteArray bytes = Send(protocol::Request{token_, request});
-  protocol::Response response;
-  try {
-    response = protocol::DecodeResponse(bytes);
-  } catch (const protocol::DecodeError& e) {
-    throw rtl::EDatabaseError(Msg(msg::kBadResponse).arg(e.message()));
-  }
+  // A refused session applied nothing: the same delta goes again after a new login.
+  protocol::Response response = Exchange(protocol::Request{token_, request});
+  if (Recovered(response.ok, response.errorClass, response.error))
+    response = Exchange(protocol::Request{token_, request});
   if (!response.ok) {
     protocol::ApplyResponse failed;
     failed.errorRow = 0;

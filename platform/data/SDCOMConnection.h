@@ -10,7 +10,10 @@
 // is reached over HTTP through NetworkTransport.
 //
 // ProgramLogin keeps the session token the server issues; every later request carries it.
-// A failed request raises rtl::EDatabaseError with the server's message.
+// A failed request raises rtl::EDatabaseError with the server's message. A request the
+// server refuses because it no longer knows the session goes to the session recovery
+// (SessionRecovery.h): after a new login it is sent once more; otherwise it raises
+// ESessionExpired.
 
 #include <QObject>
 #include <QString>
@@ -19,6 +22,7 @@
 #include <memory>
 
 #include "platform/data/RowSink.h"
+#include "platform/data/SessionRecovery.h"
 #include "platform/data/Transport.h"
 #include "protocol/Messages.h"
 
@@ -67,6 +71,10 @@ class SDCOMConnection : public QObject {
   // The protocol and computer of the gateway's last Set_Appserver.
   const QString& AppServerProtocol() const { return gatewayProtocol_; }
 
+  // The handler that logs in anew when the server no longer knows the session (null: none).
+  void SetSessionRecovery(SessionRecoveryHandler handler) { recovery_.SetHandler(std::move(handler)); }
+  TSessionRecovery& SessionRecovery() { return recovery_; }
+
   // Calls the remote method `method`; by-reference arguments come back changed in `args`.
   // Connects first when needed. ProgramLogin(login values, result values, error text)
   // returns the login's integer result and keeps the session token.
@@ -83,7 +91,13 @@ class SDCOMConnection : public QObject {
   void CheckConnected();
   std::shared_ptr<Transport> ChooseTransport(const QString& computer) const;
   QByteArray Send(const protocol::Request& request);
+  // The decoded response to `request`, failed or not.
   protocol::Response Exchange(const protocol::Request& request);
+  // Raises the failure of `response`: ESessionExpired for an unknown session.
+  [[noreturn]] void Raise(const protocol::Response& response) const;
+  // Whether the failure class and message say the session is unknown and a new login was
+  // made for it: the request is then to be sent again with the new token.
+  bool Recovered(bool ok, const QString& errorClass, const QString& error);
 
   QString computerName_, classId_, progId_, serverGuid_, serverName_, publicToken_;
   QString gatewayProtocol_;
@@ -91,6 +105,7 @@ class SDCOMConnection : public QObject {
   std::shared_ptr<Transport> transport_;
   std::shared_ptr<Transport> presetTransport_;
   QString token_;
+  TSessionRecovery recovery_;
 };
 
 }  // namespace data

@@ -34,7 +34,9 @@
 #include "platform/rtl/Exceptions.h"
 #include "src/framework/GridColorMenu.h"
 #include "src/framework/HintPanel.h"
+#include "src/framework/LoginResult.h"
 #include "src/framework/ServerClock.h"
+#include "src/framework/UnsavedEdit.h"
 #include "src/module/SessionState.h"
 
 namespace framework {
@@ -324,14 +326,32 @@ void TfrmFormaMaestro::showEvent(QShowEvent* event) {
   if (!primeraVez_ || event->spontaneous()) return;
   primeraVez_ = false;
   kit::RunGuarded(this, [this] {
-    IniciarForma();
-    FormCreate();
+    try {
+      IniciarForma();
+      FormCreate();
+    } catch (const EIngresoRechazado& rechazo) {
+      if (!avisoIngresoRechazado_) throw;
+      hide();
+      avisoIngresoRechazado_(rechazo.Message());
+    }
   });
 }
 
 void TfrmFormaMaestro::closeEvent(QCloseEvent* event) {
+  // Closed already (the module's unload closes it once more): nothing is asked again.
+  if (cerrada_) {
+    event->accept();
+    return;
+  }
+  if (!ResolverCambiosAlCerrar(this, mainDataSet_, notasZentia_->TituloForma(),
+                               [this](const std::exception& error) { AppException(error); })) {
+    event->ignore();
+    return;
+  }
   kit::RunGuarded(this, [this] { menuGrilla_->GuardarAlCerrar(); });
   if (iniciada_ || dcomCnction_->Connected()) {
+    // A session the server forgot needs no new login just to say goodbye.
+    const data::TSessionRecoveryPause sinReingreso(dcomCnction_->SessionRecovery());
     try {
       QVariantList args{module::Sesion().gStCodProg};
       dcomCnction_->Call(QStringLiteral("ActualizarSalidas"), args);
@@ -339,6 +359,7 @@ void TfrmFormaMaestro::closeEvent(QCloseEvent* event) {
       // The exit report is a courtesy to the server: the window closes anyway.
     }
   }
+  cerrada_ = true;
   event->accept();
 }
 

@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -130,6 +131,13 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   // The server's date-time (BuscarFechaServidor on DCOMCnction).
   rtl::TDateTime FechaServidor();
 
+  // Who shows a login the server refuses at start-up: by default the error library, as any
+  // other error; with `aviso` set (the host asked for it) the window hides itself and hands
+  // the message to `aviso`, so that no half-built window is left for the user.
+  void SetAvisoIngresoRechazado(std::function<void(const QString&)> aviso) {
+    avisoIngresoRechazado_ = std::move(aviso);
+  }
+
   // AppException: every error of the window's handlers goes to the error library.
   void AppException(const std::exception& error);
   void HandleException(const std::exception& error) override { AppException(error); }
@@ -179,7 +187,9 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   // The framework's start-up (steps B1-B15).
   void FormCreate();
   void showEvent(QShowEvent* event) override;
-  // FormClose: the grid colours question, then ActualizarSalidas (its failure ignored).
+  // FormClose: a row being typed is settled first (UnsavedEdit.h: saved, dropped, or the
+  // window stays open), then the grid colours question and ActualizarSalidas (its failure
+  // ignored). A window closed once closes again without asking.
   void closeEvent(QCloseEvent* event) override;
   // FormKeyPress: Tab moves between fields (key preview over the window's controls).
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -295,6 +305,8 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   bool enAppException_ = false;
   // The application's title before this window gave it its own, put back at destruction.
   std::optional<QString> tituloAplicacionAnterior_;
+  bool cerrada_ = false;
+  std::function<void(const QString&)> avisoIngresoRechazado_;
   // This window while it lives, for the handlers it chained on datasets it does not own.
   std::shared_ptr<TfrmFormaMaestro*> vivo_ = std::make_shared<TfrmFormaMaestro*>(this);
 };

@@ -35,6 +35,7 @@
 #include "src/framework/HintPanel.h"
 #include "src/framework/LoginResult.h"
 #include "src/framework/MenuHandOver.h"
+#include "src/framework/ReingresoSesion.h"
 #include "src/framework/SessionParsing.h"
 #include "src/module/SessionState.h"
 
@@ -83,6 +84,7 @@ void TfrmFormaMaestro::FormCreate() {
   int resultadoLogin = 0;
   QVariantList valores;
   IniciarSesion(resultadoLogin, valores);
+  InstalarReingreso(this, *dcomCnction_, ipv4_, notasZentia_->TituloForma());
   const TResultadoLogin login = TResultadoLogin::Desde(valores);
   // 9-10.
   pnlPrograma_->setText(sesion.gStCodProg);
@@ -258,7 +260,8 @@ void TfrmFormaMaestro::IniciarSesion(int& resultado, QVariantList& valores) {
   QVariantList args{QVariant(SolicitudLogin(s, ipv4_)), QVariantList{}, QString()};
   resultado = dcomCnction_->Call(QStringLiteral("ProgramLogin"), args).toInt();
   if (resultado == 1) {
-    throw rtl::Exception(QStringLiteral("Error al iniciar sesión: ") + args.value(2).toString());
+    throw EIngresoRechazado(QStringLiteral("Error al iniciar sesión: ") +
+                            args.value(2).toString());
   }
   valores = args.value(1).toList();
 }

@@ -8,9 +8,17 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "platform/rtl/Exceptions.h"
 #include "src/module/SessionState.h"
 
 namespace framework {
+
+// The server refused the login (login result 1): "Error al iniciar sesión: " + its text.
+class EIngresoRechazado : public rtl::Exception {
+ public:
+  using rtl::Exception::Exception;
+  const char* ClassName() const noexcept override { return "EIngresoRechazado"; }
+};
 
 // The eight values of the login request, in order: login context, user code, password,
 // user-type letter, company code as a 32-bit integer (0 when it is not a number), program

@@ -102,6 +102,19 @@ ZENTIA_EXPORT void ZOpSetProgramLauncher(ZOpProgramLauncher launcher, void* cont
   }
 }
 
+ZENTIA_EXPORT void ZOpSetLoginRefusedHandler(ZOpLoginRefused handler, void* context) {
+  try {
+    if (!handler) {
+      module::SetAvisoIngresoRechazado(nullptr);
+      return;
+    }
+    module::SetAvisoIngresoRechazado([handler, context](const QString& mensaje) {
+      handler(context, win::Utf16(mensaje));
+    });
+  } catch (...) {
+  }
+}
+
 ZENTIA_EXPORT void getServerGuidNet(char16_t** value) {
   AsignarCopia(value, module::kNetServerGuid);
 }

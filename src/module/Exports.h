@@ -37,7 +37,9 @@ ZENTIA_EXPORT ZOpWindowHandle ZOpLoadDllW(std::int32_t ignored, const char16_t* 
                                           const char16_t* versionFecha);
 // Closes the window (its close handling runs) and frees the module's objects, last created
 // first. Before a load, or a second time, it does nothing. The session stays until the
-// library is released.
+// library is released. A row being typed is settled first ("¿Desea guardar los cambios del
+// registro?"): when the user keeps the window open, nothing is freed and the module stays
+// loaded with its window, which the host still finds by its handle.
 ZENTIA_EXPORT void ZOpUnLoadDll();
 // Keeps `host` as the owner of the module's windows and creates one generic maintenance
 // window, hidden and not kept; the module frees it when the library is released.
@@ -79,6 +81,15 @@ typedef int (*ZOpProgramLauncher)(void* context, const char16_t* programa, const
                                   const char16_t* const* valores);
 ZENTIA_EXPORT void ZOpSetProgramLauncher(ZOpProgramLauncher launcher, void* context);
 
+// A login the server refuses while the window starts. With a handler installed (before the
+// load call) the window does not show the refusal: it hides itself and the handler receives
+// the message ("Error al iniciar sesión: " + the server's text, NUL-terminated, valid for the
+// length of the call) during the load call; the host then unloads the module and decides what
+// the user sees. Null puts back the window's own error message. `context` is handed back
+// untouched.
+typedef void (*ZOpLoginRefused)(void* context, const char16_t* mensaje);
+ZENTIA_EXPORT void ZOpSetLoginRefusedHandler(ZOpLoginRefused handler, void* context);
+
 // The entry points as the host holds them after dlsym.
 using ZOpLoadDllFn = decltype(&ZOpLoadDll);
 using ZOpLoadDllWFn = decltype(&ZOpLoadDllW);
@@ -88,3 +99,4 @@ using CambiarAlturaFn = decltype(&CambiarAltura);
 using CambiarTamanoFn = decltype(&CambiarTamano);
 using CambiarTamanoWFn = decltype(&CambiarTamanoW);
 using ZOpSetProgramLauncherFn = decltype(&ZOpSetProgramLauncher);
+using ZOpSetLoginRefusedHandlerFn = decltype(&ZOpSetLoginRefusedHandler);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointer>
 
+#include "platform/data/SClientDataSet.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/HandlerGuard.h"
 #include "src/auxiliary/Captura.h"
@@ -27,6 +28,8 @@ struct TObjetosModulo {
   // Generic windows of PFormCreate, freed with the library.
   QList<QPointer<QWidget>> formasGenericas;
   WId propietaria = 0;
+  // The host's callback for a refused login.
+  std::function<void(const QString&)> avisoIngreso;
 };
 
 TObjetosModulo& Objetos() {
@@ -84,6 +87,7 @@ QWidget* CrearObjetosModulo() {
   const QMetaObject::Connection escucha =
       QObject::connect(o.frmZaRadid, &framework::TfrmFormaMaestro::TerminacionSolicitada,
                        [&terminacionEnInicio] { terminacionEnInicio = true; });
+  if (o.avisoIngreso) o.frmZaRadid->SetAvisoIngresoRechazado(o.avisoIngreso);
   kit::RunGuarded(ContextoError(), [&] { o.frmZaRadid->show(); });
   QObject::disconnect(escucha);
   if (terminacionEnInicio && o.frmZaRadid)
@@ -91,21 +95,29 @@ QWidget* CrearObjetosModulo() {
   return o.frmZaRadid;
 }
 
-void LiberarObjetosModulo() {
+bool LiberarObjetosModulo() {
   TObjetosModulo& o = Objetos();
-  Liberar(o.captura);
   if (o.frmZaRadid) {
-    kit::RunGuarded(ContextoError(), [&] { o.frmZaRadid->close(); });
-    Liberar(o.frmZaRadid);
+    // The window's close settles a row being typed; the user may keep the window open.
+    bool cerrada = true;
+    kit::RunGuarded(ContextoError(), [&] { cerrada = o.frmZaRadid->close(); });
+    if (!cerrada) return false;
   }
+  Liberar(o.captura);
+  Liberar(o.frmZaRadid);
   o.redimensionable.clear();
   kit::RunGuarded(Aplicacion(), [&] {
     Liberar(o.dtmZaRadid);
     Liberar(o.dtmGnLibre);
   });
+  return true;
 }
 
 QWidget* VentanaRedimensionable() { return Objetos().redimensionable; }
+
+void SetAvisoIngresoRechazado(std::function<void(const QString&)> aviso) {
+  Objetos().avisoIngreso = std::move(aviso);
+}
 
 void CrearFormaGenerica(WId host) {
   TObjetosModulo& o = Objetos();
@@ -119,10 +131,20 @@ void LiberarTodo() {
   TObjetosModulo& o = Objetos();
   // Without the application object no widget can be freed safely: the process is ending.
   if (!qApp) return;
+  // Nobody is left to answer for a row still being typed: it is dropped.
+  if (o.frmZaRadid) {
+    if (data::SClientDataSet* ds = o.frmZaRadid->MainDataSet(); ds && ds->Active()) {
+      kit::RunGuarded(Aplicacion(), [&] {
+        ds->Cancel();
+        ds->CancelUpdates();
+      });
+    }
+  }
   LiberarObjetosModulo();
   for (QPointer<QWidget>& forma : o.formasGenericas) Liberar(forma);
   o.formasGenericas.clear();
   o.propietaria = 0;
+  o.avisoIngreso = nullptr;
 }
 
 }  // namespace module

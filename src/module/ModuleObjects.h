@@ -5,7 +5,9 @@
 // window is a top-level widget that the host embeds in its frame. Everything here runs on
 // the host's user-interface thread.
 
+#include <QString>
 #include <QWidget>
+#include <functional>
 
 namespace module {
 
@@ -16,8 +18,14 @@ QWidget* CrearObjetosModulo();
 
 // Frees the objects, last created first: the lookup window, the deduction window (closed
 // first, so its close handling runs), its data module, the shared-services data module. Each
-// step is skipped for an object that does not exist; a second call does nothing.
-void LiberarObjetosModulo();
+// step is skipped for an object that does not exist; a second call does nothing. When the
+// window stays open (the user kept a row being typed, or saving it was refused) nothing is
+// freed and the answer is false.
+bool LiberarObjetosModulo();
+
+// Who is told of a login the server refuses while the window starts (the host's callback);
+// null: the window shows it itself. Set before the load call.
+void SetAvisoIngresoRechazado(std::function<void(const QString&)> aviso);
 
 // The window the resize calls act on, or null before the load call.
 QWidget* VentanaRedimensionable();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "host/LoginDialog.h"
@@ -58,6 +59,21 @@ TEST(DialogoIngreso, AceptaSoloConUsuarioClaveYEmpresa) {
       EXPECT_EQ(dialogo.Clave(), c.clave);
     }
   }
+}
+
+// Asked again after a refusal: the server's message above the fields, the password empty.
+TEST(DialogoIngreso, MuestraElMensajeDelServidorYPideLaClaveDeNuevo) {
+  host::THostOptions base;
+  base.usuario = "JPEREZ";
+  host::TLoginDialog dialogo(base);
+  EXPECT_TRUE(dialogo.findChild<QLabel*>("lblMensaje")->isHidden()) << "nothing to say yet";
+  dialogo.findChild<QLineEdit*>("edtClave")->setText("errada");
+  dialogo.SetMensaje("Error al iniciar sesión: Usuario o contraseña incorrectos.");
+  EXPECT_EQ(dialogo.findChild<QLabel*>("lblMensaje")->text(),
+            "Error al iniciar sesión: Usuario o contraseña incorrectos.");
+  EXPECT_FALSE(dialogo.findChild<QLabel*>("lblMensaje")->isHidden());
+  EXPECT_TRUE(dialogo.Clave().isEmpty());
+  EXPECT_EQ(dialogo.findChild<QLineEdit*>("edtUsuario")->text(), "JPEREZ");
 }
 
 }  // namespace

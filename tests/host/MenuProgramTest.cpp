@@ -22,6 +22,11 @@ class ProgramaMenu : public ::testing::Test {
   };
   TResultado Ejecutar(const QStringList& argumentos, const QByteArray& entrada = {},
                       bool claveEnEntorno = true) {
+    return EjecutarConClave(argumentos, claveEnEntorno ? kClaveDemo : nullptr, entrada);
+  }
+  // The same with `clave` in ZENTIA_PASSWORD (null: none there).
+  TResultado EjecutarConClave(const QStringList& argumentos, const char* clave,
+                              const QByteArray& entrada = {}) {
     QProcess menu;
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
     entorno.insert("QT_QPA_PLATFORM", "offscreen");
@@ -29,8 +34,8 @@ class ProgramaMenu : public ::testing::Test {
     entorno.insert("XDG_CONFIG_HOME", home_.configPath());
     entorno.insert("ZENTIA_DEMO_DATA", "1");
     entorno.insert("ZENTIA_DEMO_PASSWORD", kClaveDemo);
-    if (claveEnEntorno)
-      entorno.insert("ZENTIA_PASSWORD", kClaveDemo);
+    if (clave)
+      entorno.insert("ZENTIA_PASSWORD", clave);
     else
       entorno.remove("ZENTIA_PASSWORD");
     menu.setProcessEnvironment(entorno);
@@ -122,7 +127,6 @@ TEST_F(ProgramaMenu, SinUsuarioQueResponda) {
     const char* mensaje;
     bool captura;  // the window stays and is captured
   } casos[] = {
-      {"clave errada", "JPEREZ", "otra-clave", "Error al iniciar sesión: ", true},
       // The blocked user's access check closes the menu before anything is captured.
       {"usuario bloqueado", "CRUIZ", kClaveDemo, "Zentia", false},
   };
@@ -136,6 +140,24 @@ TEST_F(ProgramaMenu, SinUsuarioQueResponda) {
         << c.caso << ": " << r.errores.toStdString();
     EXPECT_FALSE(r.errores.contains(c.clave)) << c.caso;
     EXPECT_EQ(QFile::exists(Captura()), c.captura) << c.caso;
+  }
+}
+
+// A wrong password from standard input or the environment cannot be asked again: the run
+// ends with the server's message and exit code 5, and no window is ever shown.
+TEST_F(ProgramaMenu, ClaveErradaSinDialogoTerminaConElMensaje) {
+  for (const bool entradaEstandar : {true, false}) {
+    QFile::remove(Captura());
+    QStringList argumentos = Sesion();
+    if (entradaEstandar) argumentos << "--clave-stdin";
+    const TResultado r = entradaEstandar ? Ejecutar(argumentos, "otra-clave\n", false)
+                                         : EjecutarConClave(argumentos, "otra-clave");
+    EXPECT_EQ(r.codigo, 5) << entradaEstandar << ": " << r.errores.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.errores).contains(
+        "Error al iniciar sesión: Usuario o contraseña incorrectos."))
+        << r.errores.toStdString();
+    EXPECT_FALSE(r.errores.contains("otra-clave"));
+    EXPECT_FALSE(QFile::exists(Captura())) << "no half-built window is captured";
   }
 }
 

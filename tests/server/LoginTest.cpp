@@ -139,7 +139,7 @@ TEST_P(Refusals, RequestWithoutSessionChangesNothing) {
     r = Call(token, "EjecutarSQL", {QVariantList{"DELETE FROM NM_DESDO"}, QVariant(), QVariant()});
   }
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.errorClass, "EDatabaseError");
+  EXPECT_EQ(r.errorClass, protocol::kSessionExpiredClass);
   EXPECT_TRUE(r.error.startsWith("Sesión no válida")) << r.error.toStdString();
   EXPECT_EQ(Count("FROM NM_DESDO"), before);
 }

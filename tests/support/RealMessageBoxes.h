@@ -11,14 +11,16 @@
 
 namespace testsupport {
 
-// Runs `action` and answers every message box it shows; gives their texts in order.
-inline QStringList AnswerMessageBoxes(const std::function<void()>& action) {
+// Runs `action` and answers every message box it shows with `answer`; gives their texts in
+// order.
+inline QStringList AnswerMessageBoxes(const std::function<void()>& action,
+                                      QMessageBox::StandardButton answer = QMessageBox::Ok) {
   QStringList texts;
   QTimer watcher;
-  QObject::connect(&watcher, &QTimer::timeout, [&texts] {
+  QObject::connect(&watcher, &QTimer::timeout, [&texts, answer] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       texts << box->text();
-      box->done(QMessageBox::Ok);
+      box->done(answer);
     }
   });
   watcher.start(10);

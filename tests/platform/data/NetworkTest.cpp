@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,6 +189,91 @@ TEST_F(Network, StoppedServerGivesTheSpanishMessageAndARestartedOneServesTheNext
   // Sessions live in the server's memory: the restarted one wants a new login.
   EXPECT_NE(Login(*c), 1);
   EXPECT_EQ(c->Call("BuscarFechaServidor").typeId(), qMetaTypeId<rtl::TDateTime>());
+}
+
+// A server restarted under an open session: each kind of request is refused, handed to the
+// recovery handler, which logs in anew, and sent once more; it then does its work.
+enum class Pedido { Call, Open, Apply };
+struct RecoveryCase {
+  const char* name;
+  Pedido pedido;
+};
+void PrintTo(const RecoveryCase& c, std::ostream* os) { *os << c.name; }
+
+class Recovery : public Network, public ::testing::WithParamInterface<RecoveryCase> {
+ protected:
+  // Stops the server and starts it again on the same port: its sessions are gone.
+  void Restart() {
+    const quint16 port = server_.Port();
+    ASSERT_TRUE(server_.StopWith(SIGTERM));
+    ASSERT_TRUE(again_.Start(Database(), port, EngineOptions()));
+  }
+  testsupport::ServerProcess again_;
+};
+
+TEST_P(Recovery, RefusedRequestIsSentOnceMoreAfterANewLogin) {
+  auto c = Connect(server_.Computer());
+  const QString where = FirstRow(*c);
+  auto ds = Deductions(*c, "QryZaRadid", where);
+  ds->Open();
+  ASSERT_EQ(ds->RecordCount(), 1);
+  const QString oldToken = c->SessionToken();
+  if (GetParam().pedido == Pedido::Apply) {
+    ds->Edit();
+    ds->FieldByName("NUM_CUOT")->SetAsInteger(77);
+  }
+  Restart();
+  QStringList avisos;
+  c->SetSessionRecovery([&](const QString& mensaje) {
+    avisos << mensaje;
+    return Login(*c) != 1;
+  });
+  switch (GetParam().pedido) {
+    case Pedido::Call:
+      EXPECT_EQ(c->Call("BuscarFechaServidor").typeId(), qMetaTypeId<rtl::TDateTime>());
+      break;
+    case Pedido::Open:
+      ds->Close();
+      ds->Open();
+      EXPECT_EQ(ds->RecordCount(), 1);
+      break;
+    case Pedido::Apply:
+      ds->Post();
+      EXPECT_EQ(ds->ChangeCount(), 0);
+      EXPECT_EQ(ReadDirect("SELECT NUM_CUOT FROM NM_DESDO" + where), 77);
+      break;
+  }
+  EXPECT_EQ(avisos, QStringList{"Sesión no válida o vencida: inicie sesión nuevamente."});
+  EXPECT_NE(c->SessionToken(), oldToken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Recovery,
+                         ::testing::Values(RecoveryCase{"Call", Pedido::Call},
+                                           RecoveryCase{"Open", Pedido::Open},
+                                           RecoveryCase{"Apply", Pedido::Apply}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Declined, or answered true without a new session: the request fails with the server's
+// message as ESessionExpired, the handler asked once; a paused recovery asks nobody.
+TEST_F(Recovery, DeclinedFalselyAnsweredOrPausedTheRequestFailsAsExpired) {
+  auto c = Connect(server_.Computer());
+  Restart();
+  for (const int caso : {0, 1, 2}) {
+    int llamadas = 0;
+    c->SetSessionRecovery([&](const QString&) {
+      ++llamadas;
+      return caso == 1;  // "recovered" without logging in
+    });
+    std::optional<data::TSessionRecoveryPause> pausa;
+    if (caso == 2) pausa.emplace(c->SessionRecovery());
+    try {
+      c->Call("BuscarFechaServidor");
+      ADD_FAILURE() << "answered without a session, case " << caso;
+    } catch (const ESessionExpired& e) {
+      EXPECT_EQ(e.Message(), "Sesión no válida o vencida: inicie sesión nuevamente.");
+    }
+    EXPECT_EQ(llamadas, caso == 2 ? 0 : 1) << "case " << caso;
+  }
 }
 
 TEST_F(Network, TwoClientsEditingOneRowTheSecondIsRefusedAndTheFirstStands) {

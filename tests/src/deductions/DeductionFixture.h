@@ -31,14 +31,17 @@ class DeductionSuite : public testsupport::EmbeddedDemoSuite {
     framework::SetTagAplicacion(0);
   }
   void TearDown() override {
-    module::LiberarObjetosModulo();
+    // As the library's release does: a row a case left typed is dropped, not asked about.
+    module::LiberarTodo();
     module::LimpiarSesion();
   }
 
-  // Loads the module for `usuario` with the company-and-type text `empresaTipo`.
+  // Loads the module for `usuario` with the company-and-type text `empresaTipo`, on the
+  // server computer `servidor` (empty: the embedded server).
   deductions::TfrmZaRadid& Cargar(const QString& usuario = QStringLiteral("JPEREZ"),
-                                  const QString& empresaTipo = QStringLiteral("1D")) {
-    module::CargarSesion({QStringLiteral("DCOM"), QStringLiteral("menu"), QString(), usuario,
+                                  const QString& empresaTipo = QStringLiteral("1D"),
+                                  const QString& servidor = QString()) {
+    module::CargarSesion({QStringLiteral("DCOM"), QStringLiteral("menu"), servidor, usuario,
                           QString::fromLatin1(testsupport::kDemoPassword), empresaTipo, QString(),
                           QStringLiteral("8.1;22/12/2026 08:00:00")});
     ventana_ = qobject_cast<deductions::TfrmZaRadid*>(module::CrearObjetosModulo());
@@ -92,6 +95,15 @@ class DeductionSuite : public testsupport::EmbeddedDemoSuite {
                    .arg(QString::fromLatin1(orden)))
         .toString()
         .trimmed();
+  }
+
+  // " FROM NM_DESDO WHERE ..." for the group of the current row (company, employee,
+  // contract and concept): a post numbers a row again within it, so the group finds it.
+  QString GrupoFilaActual() {
+    return QStringLiteral(" FROM NM_DESDO WHERE COD_EMPR = %1 AND COD_EMPL = %2 AND "
+                          "NRO_CONT = '%3' AND COD_CONC = %4")
+        .arg(F("COD_EMPR").AsString(), F("COD_EMPL").AsString(),
+             F("NRO_CONT").AsString().trimmed(), F("COD_CONC").AsString());
   }
 
   // The first value `statement` reads on the demo database, as its owner.

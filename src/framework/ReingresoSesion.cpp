@@ -1,0 +1,56 @@
+#include "src/framework/ReingresoSesion.h"
+
+#include <QPointer>
+#include <QVariantList>
+
+#include "platform/data/SDCOMConnection.h"
+#include "platform/kit/DlgSesionVencida.h"
+#include "platform/kit/UserDialogs.h"
+#include "platform/rtl/Exceptions.h"
+#include "src/framework/FormaMaestro.h"
+#include "src/framework/LoginResult.h"
+#include "src/module/SessionState.h"
+
+namespace framework {
+
+bool ReingresarSesion(QWidget* ventana, data::SDCOMConnection& conexion, const QString& ipv4,
+                      const QString& motivo, const QString& titulo) {
+  module::TSesion& sesion = module::Sesion();
+  kit::TDlgSesionVencida dialogo(ventana, sesion.gStCodUsua, sesion.gStServidor, motivo);
+  while (kit::ShowModal(dialogo) == kit::mrOk) {
+    module::TSesion intento = sesion;
+    intento.gStPassword = dialogo.Clave();
+    QVariantList args{QVariant(SolicitudLogin(intento, ipv4)), QVariantList{}, QString()};
+    try {
+      if (conexion.Call(QStringLiteral("ProgramLogin"), args).toInt() == 1) {
+        dialogo.SetMensaje(QStringLiteral("Error al iniciar sesión: ") + args.value(2).toString());
+        continue;
+      }
+      const TResultadoLogin login = TResultadoLogin::Desde(args.value(1).toList());
+      if (login.bloqueado) {
+        kit::MessageBox(ventana, QStringLiteral("Zentia\r") + login.mensajeBloqueo, titulo,
+                        kit::MB_OK | kit::MB_ICONERROR);
+        return false;
+      }
+      sesion.gStPassword = intento.gStPassword;
+      QVariantList empresa{QVariant(QVariantList{TagAplicacion()})};
+      conexion.Call(QStringLiteral("AsignaEmpresa"), empresa);
+      return true;
+    } catch (const rtl::Exception& error) {
+      // The server cannot be reached yet, say: the user may try again or give up.
+      dialogo.SetMensaje(error.Message());
+    }
+  }
+  return false;
+}
+
+void InstalarReingreso(QWidget* ventana, data::SDCOMConnection& conexion, const QString& ipv4,
+                       const QString& titulo) {
+  QPointer<QWidget> dueno(ventana);
+  data::SDCOMConnection* c = &conexion;
+  conexion.SetSessionRecovery([dueno, c, ipv4, titulo](const QString& motivo) {
+    return dueno && ReingresarSesion(dueno, *c, ipv4, motivo, titulo);
+  });
+}
+
+}  // namespace framework
