@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/MenuApplication.h"
+#include "platform/rtl/QtTranslations.h"
 
 int main(int argc, char** argv) {
   // A picture of the window needs no display: unless a platform was chosen, it is drawn
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("zentia-menu"));
   QApplication::setApplicationVersion(QStringLiteral(ZENTIA_HOST_VERSION));
+  rtl::CargarTraduccionesQt();
   return host::EjecutarMenu(QApplication::arguments());
 }

@@ -37,6 +37,28 @@ QStringList KqbCaptions(const QString& folder) {
   return captions;
 }
 
+QStringList MoveKqbQueries(const QString& oldFolder, const QString& folder,
+                           const QStringList& fields) {
+  QStringList moved;
+  if (QDir::cleanPath(oldFolder) == QDir::cleanPath(folder)) return moved;
+  const auto known = [&fields](QString column) {
+    column = column.trimmed();
+    column = column.mid(column.lastIndexOf(u'.') + 1);
+    return fields.contains(column, Qt::CaseInsensitive);
+  };
+  for (const QString& caption : KqbCaptions(oldFolder)) {
+    const QString from = oldFolder + u'/' + caption + QStringLiteral(".kqb");
+    const KqbQuery query = ReadKqb(from);
+    bool ours = true;
+    for (const auto& condition : query.conditions) ours = ours && known(condition.first);
+    for (const QbeSortKey& key : query.order) ours = ours && known(key.field);
+    if (!ours || KqbCaptions(folder).contains(caption, Qt::CaseInsensitive)) continue;
+    if (!QDir().mkpath(folder)) break;
+    if (QFile::rename(from, folder + u'/' + caption + QStringLiteral(".kqb"))) moved << caption;
+  }
+  return moved;
+}
+
 QString KqbPath(const QString& folder, const QString& caption) {
   const QString name = Caption(caption);
   if (name.isEmpty()) throw rtl::Exception(QStringLiteral("Escriba un nombre para la consulta."));

@@ -46,4 +46,12 @@ void WriteKqb(const QString& path, const KqbQuery& query);
 // The saved query at `path`; a missing file reads as empty.
 KqbQuery ReadKqb(const QString& path);
 
+// Moves into `folder` the saved queries of `oldFolder` that belong to a window with the
+// fields `fields`: those whose every condition and sort column (an alias in front dropped)
+// is one of them, letter case aside. A query whose caption `folder` already holds stays
+// where it is, and so does one that cannot be moved; nothing is ever overwritten. The
+// captions moved, in name order.
+QStringList MoveKqbQueries(const QString& oldFolder, const QString& folder,
+                           const QStringList& fields);
+
 }  // namespace kit

@@ -102,7 +102,13 @@ bool TZSDBQbe::Ejecutar() {
                              .arg(dataset_->objectName()));
   setup.alias = alias_;
   setup.options = {formatoFecha_, sqlUpperCase_};
-  if (permiteFiltro_) setup.folder = CarpetaConsultas();
+  if (permiteFiltro_) {
+    setup.folder = CarpetaConsultas();
+    if (!consultasMovidas_ && !formNameAnterior_.isEmpty()) {
+      consultasMovidas_ = true;
+      MoveKqbQueries(KqbFolder(formNameAnterior_), setup.folder, dataset_->FieldNames());
+    }
+  }
   setup.typed = typed_;
   setup.order = order_;
   TZSDBQbeDialog dialog(setup, window());

@@ -67,6 +67,11 @@ class TZSDBQbe : public QToolButton {
   void SetFormName(const QString& name) { formName_ = name; }
   // The saved-query folder: c:\Zentia\Consultas\T<FormName>, mapped.
   QString CarpetaConsultas() const;
+  // A window whose folder held this button's saved queries before (empty: none). The first
+  // time the dialog opens, the queries there that fit the dataset's fields are moved into
+  // CarpetaConsultas (MoveKqbQueries).
+  const QString& FormNameAnterior() const { return formNameAnterior_; }
+  void SetFormNameAnterior(const QString& name) { formNameAnterior_ = name; }
 
   // The fields the dialog offers: the dataset's visible data fields that are not binary or
   // times; the audit columns only for auditors.
@@ -88,7 +93,7 @@ class TZSDBQbe : public QToolButton {
 
  private:
   QPointer<data::TDataSet> dataset_;
-  QString statement_, alias_, codEmpresa_, formatoFecha_, formName_, condicion_;
+  QString statement_, alias_, codEmpresa_, formatoFecha_, formName_, formNameAnterior_, condicion_;
   QMap<QString, QString> typed_;
   QList<QbeSortKey> order_;
   int tag_ = 0;
@@ -96,6 +101,7 @@ class TZSDBQbe : public QToolButton {
   bool permiteFiltro_ = true;
   bool refrescar_ = true;
   bool sqlUpperCase_ = false;
+  bool consultasMovidas_ = false;
 };
 
 }  // namespace kit

@@ -38,7 +38,7 @@ bool IsDate(const QbeField& field) {
 TZSDBQbeDialog::TZSDBQbeDialog(const QbeDialogSetup& setup, QWidget* parent)
     : QDialog(parent), setup_(setup) {
   setObjectName(QStringLiteral("ZSDBQbeDialog"));
-  setWindowTitle(QStringLiteral("Query By Example"));
+  setWindowTitle(QStringLiteral("Consulta por Ejemplo"));
   auto* layout = new QVBoxLayout(this);
 
   grid_ = new QTableWidget(int(setup_.fields.size()), 3, this);

@@ -73,6 +73,9 @@ void SetTagAplicacion(int tag);
 inline constexpr const char* kFuncionNoDisponible =
     "Esta función no está disponible en esta versión.";
 
+// The name of the suite menu's window, which embeds the maintenance windows.
+inline constexpr const char* kVentanaMenu = "frmMenuZentia";
+
 class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler {
   Q_OBJECT
 

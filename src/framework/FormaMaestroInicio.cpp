@@ -65,6 +65,10 @@ void TfrmFormaMaestro::FormCreate() {
     if (!tituloAplicacionAnterior_) tituloAplicacionAnterior_ = aplicacion.Title();
     aplicacion.SetTitle(notasZentia_->TituloForma());
   }
+  // The saved queries are the window's own, also while the menu embeds it; those the menu's
+  // window kept for it before are moved over when the dialog first opens.
+  dbQbe1_->SetFormName(objectName());
+  dbQbe1_->SetFormNameAnterior(QString::fromLatin1(kVentanaMenu));
   // 2-3.
   banderas_.clear();
   ipv4_ = win::CurrentMachine().FirstIPv4Address();

@@ -218,7 +218,12 @@ void TfrmFormaMaestro::MenusEnEjecucion() {
       a->setVisible(false);
 }
 
-void TfrmFormaMaestro::Ayuda1Click() { AbrirAyuda(*cdsTemporal_, module::Sesion().gStCodProg); }
+void TfrmFormaMaestro::Ayuda1Click() {
+  const TAyudaAbierta ayuda = AbrirAyuda(*cdsTemporal_, module::Sesion().gStCodProg);
+  if (!ayuda.problema.isEmpty())
+    kit::MessageBox(this, ayuda.problema, kit::TApplication::Instance().Title(),
+                    kit::MB_OK | kit::MB_ICONWARNING);
+}
 
 void TfrmFormaMaestro::zzz1Click() {
   if (!AbrirCalculadora()) {

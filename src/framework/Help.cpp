@@ -1,6 +1,7 @@
 #include "src/framework/Help.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include "platform/kit/UserDialogs.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/win/IniFile.h"
+#include "platform/win/Library.h"
 #include "platform/win/Shell.h"
 #include "platform/win/ZentiaPath.h"
 
@@ -121,7 +123,11 @@ QString EscribirPaginaErrorAyuda(const QString& detalle) {
   return ruta;
 }
 
-QString AbrirAyuda(data::SClientDataSet& cdsTemporal, const QString& codProg) {
+QString CarpetaAyudaInstalada() {
+  return QDir::cleanPath(win::ModuleDirectory() + QStringLiteral("/../share/zentia/Ayuda"));
+}
+
+TAyudaAbierta AbrirAyuda(data::SClientDataSet& cdsTemporal, const QString& codProg) {
   const QString carpeta = CarpetaAyudaConfigurada();
   cdsTemporal.Close();
   cdsTemporal.SetCommandText(
@@ -145,10 +151,30 @@ QString AbrirAyuda(data::SClientDataSet& cdsTemporal, const QString& codProg) {
     ruta = carpeta + u'/' + QString::fromUtf8(QUrl::toPercentEncoding(nombre, "/"));
   } else {
     ruta = RutaLocal(carpeta + u'\\' + documento);
+    if (!QFileInfo::exists(ruta)) {
+      QString nombre = documento;
+      nombre.replace(u'\\', u'/');
+      const QString instalada = CarpetaAyudaInstalada() + u'/' + nombre;
+      if (QFileInfo::exists(instalada)) {
+        ruta = instalada;
+      } else {
+        const QString problema =
+            QStringLiteral("No se encontró el documento de ayuda \"%1\": no está en la carpeta "
+                           "de ayudas (%2) ni entre las ayudas instaladas con el programa.")
+                .arg(documento, QDir::toNativeSeparators(QFileInfo(ruta).absolutePath()));
+        try {
+          return {EscribirPaginaErrorAyuda(problema), problema};
+        } catch (const rtl::EInOutError&) {
+          return {ruta, problema};
+        }
+      }
+    }
   }
-  // A document the desktop cannot open is the desktop's to report.
-  win::CurrentShell().OpenDocument(ruta);
-  return ruta;
+  if (win::CurrentShell().OpenDocument(ruta)) return {ruta, QString()};
+  const QString tipo = QFileInfo(ruta).suffix().toUpper();
+  return {ruta, QStringLiteral("No fue posible mostrar el documento de ayuda \"%1\": no hay un "
+                               "programa instalado que abra los documentos %2.")
+                    .arg(QDir::toNativeSeparators(ruta), tipo.isEmpty() ? QStringLiteral("de ese tipo") : tipo)};
 }
 
 bool AbrirCalculadora() {

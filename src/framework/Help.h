@@ -33,11 +33,26 @@ QString RutaLocal(const QString& rutaWindows);
 // fails raises rtl::EInOutError. Returns the page's local path.
 QString EscribirPaginaErrorAyuda(const QString& detalle);
 
+// The help documents shipped with the programs: share/zentia/Ayuda beside the folder of the
+// module's binaries (the build lays them out there).
+QString CarpetaAyudaInstalada();
+
+// What opening help came to: the document or page opened or written, and, when the user saw
+// nothing, why (a Spanish text naming the file and what is missing); empty when the desktop
+// took the document.
+struct TAyudaAbierta {
+  QString ruta;
+  QString problema;
+};
+
 // Reads GN_PROGR.rtf_help for the program through `cdsTemporal` with the statement
 // " select * from gn_progr  where upper (cod_prog) = upper(:P_COD_PROG) " and opens the
-// document (help folder + "\" + rtf_help) through the shell seam; without a row or a
-// document name it writes the error page and opens it. Returns the path opened or written.
-QString AbrirAyuda(data::SClientDataSet& cdsTemporal, const QString& codProg);
+// document (help folder + "\" + rtf_help) through the shell seam. A document missing from
+// a local help folder is taken from the installed help when it is there; when it is nowhere,
+// the error page is written with the reason and nothing is opened. Without a row or a
+// document name the error page is written and opened. A document or page no program of the
+// desktop opens is reported in `problema` too.
+TAyudaAbierta AbrirAyuda(data::SClientDataSet& cdsTemporal, const QString& codProg);
 
 // The calculator command: the program named by ZENTIA_CALCULATOR, else
 // "gnome-calculator", started through the shell seam as one program name (never parsed by

@@ -7,6 +7,7 @@
 #include "platform/data/SClientDataSet.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/HandlerGuard.h"
+#include "platform/rtl/QtTranslations.h"
 #include "src/auxiliary/Captura.h"
 #include "src/deductions/DtmZaRadid.h"
 #include "src/deductions/FrmZaRadid.h"
@@ -72,6 +73,8 @@ QWidget* CrearObjetosModulo() {
   if (o.frmZaRadid) return o.frmZaRadid;
   // The window went with its host frame: what is left of the last load goes first.
   if (o.dtmGnLibre || o.dtmZaRadid || o.captura) LiberarObjetosModulo();
+  // Qt's own dialogs in Spanish, whichever program loaded the module.
+  rtl::CargarTraduccionesQt();
   kit::RunGuarded(ContextoError(), [&] {
     o.dtmGnLibre = new services::TDtmGnLibre(Aplicacion());
     o.dtmZaRadid = new deductions::TDtmZaRadid(Aplicacion());

@@ -326,7 +326,7 @@ TEST_F(Qbe, AClickRunsTheWindowsHandlerAfterTheDialogAndWithoutFilterOffersNoSav
   EXPECT_EQ(handled, 1);
   EXPECT_FALSE(offersSaving);
   ASSERT_EQ(dialogs->Prompts().size(), 1u);
-  EXPECT_EQ(dialogs->Prompts()[0].caption, "Query By Example");
+  EXPECT_EQ(dialogs->Prompts()[0].caption, "Consulta por Ejemplo");
 }
 
 }  // namespace

@@ -87,7 +87,13 @@ TEST_P(HelpDocuments, OpenTheProgramsDocumentFromTheHelpFolderOrTheErrorPage) {
   if (c.helpIni) HelpIni(c.helpIni);
   Home().write("web/ayudas/.keep", "");  // a help folder spelled in lower case on disk
 
-  const QString ruta = framework::AbrirAyuda(cds_, c.program);
+  // The document is where the settings say, unless the case is about a missing one.
+  const bool enCasa = !QString::fromLatin1(c.opened).startsWith('/') &&
+                      !QString::fromLatin1(c.opened).contains("://") && !c.errorPage;
+  if (enCasa) Home().write(c.opened, "%PDF-1.4\n");
+  const framework::TAyudaAbierta ayuda = framework::AbrirAyuda(cds_, c.program);
+  const QString& ruta = ayuda.ruta;
+  EXPECT_TRUE(ayuda.problema.isEmpty()) << ayuda.problema.toStdString();
   EXPECT_EQ(cds_.CommandText(),
             " select * from gn_progr  where upper (cod_prog) = upper(:P_COD_PROG) ");
   const QString esperada =
@@ -111,8 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"KeyMissing", "[AYUDAS]\nOtra=1\n", "ZZaRadid", "Ayuda/ZZaRadid.pdf", false},
         HelpCase{"LiterallyError", "[AYUDAS]\nServidorWeb=ERROR\n", "ZZaRadid",
                  "Ayuda/ZZaRadid.pdf", false},
-        HelpCase{"NetworkShare", "[AYUDAS]\nServidorWeb=\\\\srvayuda\\zentia\n", "ZZaRadid",
-                 "/mnt/srvayuda/zentia/Ayudas/ZZaRadid.pdf", false},
         HelpCase{"ZentiaFolderAnyCase", "[AYUDAS]\nServidorWeb=C:\\Zentia\\Web\\\n", "ZZaRadid",
                  "web/ayudas/ZZaRadid.pdf", false},
         HelpCase{"WebServer", "[AYUDAS]\nServidorWeb=http://intranet/zentia/\n", "ZNmEmple",
@@ -122,6 +126,37 @@ INSTANTIATE_TEST_SUITE_P(
                  "zdblocal/errayuda.html", true},
         HelpCase{"NoProgramRow", nullptr, "ZNoExis", "zdblocal/errayuda.html", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HelpTools, AMissingDocumentComesFromTheInstalledHelpOrSaysWhatIsMissing) {
+  HelpIni("[AYUDAS]\nServidorWeb=\\\\srvayuda\\zentia\n");  // a share not mounted here
+  // The build ships this program's document.
+  framework::TAyudaAbierta ayuda = framework::AbrirAyuda(cds_, "ZZaRadid");
+  EXPECT_EQ(ayuda.ruta, framework::CarpetaAyudaInstalada() + "/ZZaRadid.pdf");
+  EXPECT_TRUE(QFile::exists(ayuda.ruta));
+  EXPECT_TRUE(ayuda.problema.isEmpty()) << ayuda.problema.toStdString();
+  ASSERT_EQ(shell_->calls().size(), 1u);
+  EXPECT_EQ(shell_->calls()[0].target, ayuda.ruta);
+
+  // Nowhere to be found: nothing is opened, and the reason names the file and the folder.
+  shell_->clear();
+  ayuda = framework::AbrirAyuda(cds_, "ZNmEmple");
+  EXPECT_TRUE(shell_->calls().empty());
+  EXPECT_EQ(ayuda.problema,
+            "No se encontró el documento de ayuda \"ZNmEmple.pdf\": no está en la carpeta de "
+            "ayudas (/mnt/srvayuda/zentia/Ayudas) ni entre las ayudas instaladas con el "
+            "programa.");
+  EXPECT_EQ(ayuda.ruta, Home().file("zdblocal/errayuda.html"));
+  EXPECT_TRUE(Lineas(ayuda.ruta).value(6).contains("ZNmEmple.pdf"));
+}
+
+TEST_F(HelpTools, ADocumentNoProgramOpensSaysSo) {
+  Home().write("Ayuda/ZZaRadid.pdf", "%PDF-1.4\n");
+  shell_->setResult(false);
+  const framework::TAyudaAbierta ayuda = framework::AbrirAyuda(cds_, "ZZaRadid");
+  EXPECT_EQ(ayuda.ruta, Home().file("Ayuda/ZZaRadid.pdf"));
+  EXPECT_EQ(ayuda.problema, "No fue posible mostrar el documento de ayuda \"" + ayuda.ruta +
+                                "\": no hay un programa instalado que abra los documentos PDF.");
+}
 
 TEST_F(HelpTools, HelpFolderFollowsTheSettings) {
   EXPECT_EQ(framework::CarpetaAyuda(), Home().file("Ayuda"));
@@ -158,7 +193,7 @@ TEST_F(HelpTools, DocumentNameLeavingTheHelpFolderGivesTheErrorPage) {
     db.close();
   }
   QSqlDatabase::removeDatabase("programas");
-  const QString ruta = framework::AbrirAyuda(cds_, "ZNmConce");
+  const QString ruta = framework::AbrirAyuda(cds_, "ZNmConce").ruta;
   EXPECT_EQ(ruta, Home().file("zdblocal/errayuda.html"));
   const QStringList lineas = Lineas(ruta);
   ASSERT_EQ(lineas.size(), 9);

@@ -3,6 +3,10 @@
 // the grid colours at close and help.
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -12,6 +16,7 @@
 #include "platform/data/Field.h"
 #include "platform/kit/Colors.h"
 #include "platform/kit/HandlerGuard.h"
+#include "platform/kit/KqbFile.h"
 #include "platform/kit/ZNavegador.h"
 #include "platform/kit/ZSDBQbe.h"
 #include "platform/kit/ZentiaDBgrid.h"
@@ -21,6 +26,7 @@
 #include "platform/win/IniFile.h"
 #include "platform/win/ZentiaPath.h"
 #include "src/framework/GridColorMenu.h"
+#include "src/framework/Help.h"
 #include "tests/src/framework/WindowFixture.h"
 
 namespace windowtest {
@@ -333,27 +339,94 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoColores{"Cancelado", false, kit::IDYES, false, false}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
-// ---- help ----
+// ---- saved queries ----
 
-TEST_F(WindowData, HelpOpensTheProgramsDocument) {
-  struct Caso {
-    const char* servidorWeb;  // nullptr: help.ini without the key
-    const char* carpeta;      // where the document is opened from
-  } casos[] = {{"\\\\srvayuda\\zentia", "/mnt/srvayuda/zentia/Ayudas/ZZaRadid.pdf"},
-               {nullptr, "Ayuda/ZZaRadid.pdf"}};
+TEST_F(WindowData, SavedQueriesAreTheWindowsOwnAndTheMenusOldOnesMoveOver) {
+  const QString menu = kit::KqbFolder(QStringLiteral("frmMenuZentia"));
+  const QString propia = kit::KqbFolder(QStringLiteral("frmFormaMaestro"));
+  QDir(menu).removeRecursively();
+  QDir(propia).removeRecursively();
+  // Stored while every module shared the menu's folder: one of this window's, one naming a
+  // field it lacks, and one whose caption the window's folder already holds.
+  kit::WriteKqb(menu + QStringLiteral("/Cuotas.kqb"),
+                {{{QStringLiteral("COD_EMPL"), QStringLiteral(">100")}},
+                 {{QStringLiteral("SEC_CONC"), true}}});
+  kit::WriteKqb(menu + QStringLiteral("/Nombres.kqb"),
+                {{{QStringLiteral("NOM_EMPL"), QStringLiteral("JUAN%")}}, {}});
+  kit::WriteKqb(menu + QStringLiteral("/Repetida.kqb"),
+                {{{QStringLiteral("COD_CONC"), QStringLiteral("101")}}, {}});
+  kit::WriteKqb(propia + QStringLiteral("/Repetida.kqb"),
+                {{{QStringLiteral("COD_CONC"), QStringLiteral("117")}}, {}});
+
   auto& w = Abrir();
   ASSERT_TRUE(w.Iniciada());
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.carpeta);
-    Home().write(QStringLiteral("Version/help.ini"),
-                 c.servidorWeb ? QByteArray("[AYUDAS]\nServidorWeb=") + c.servidorWeb + "\n"
-                               : QByteArray("[OTRA]\nClave=1\n"));
+  // The menu embeds the window, as it does once the module is loaded.
+  QWidget ventanaMenu;
+  ventanaMenu.setObjectName(QStringLiteral("frmMenuZentia"));
+  w.setParent(&ventanaMenu, Qt::Widget);
+  const auto devolver = qScopeGuard([&w] { w.setParent(nullptr, Qt::Window); });
+  EXPECT_EQ(w.DBQbe1()->CarpetaConsultas(), propia);
+
+  QStringList ofrecidas;
+  Dialogos().Drive([&](QDialog& d) {
+    auto* consultas = d.findChild<QComboBox*>(QStringLiteral("CmbConsulta"));
+    for (int i = 0; consultas && i < consultas->count(); ++i) ofrecidas << consultas->itemText(i);
+    return int(kit::mrCancel);
+  });
+  w.DBQbe1()->click();
+  ofrecidas.removeAll(QString());
+  EXPECT_EQ(ofrecidas, (QStringList{QStringLiteral("Cuotas"), QStringLiteral("Repetida")}));
+  EXPECT_EQ(kit::KqbCaptions(menu), (QStringList{QStringLiteral("Nombres"), QStringLiteral("Repetida")}));
+  EXPECT_EQ(kit::ReadKqb(propia + QStringLiteral("/Repetida.kqb")).conditions.value(0).second,
+            QStringLiteral("117"))
+      << "nothing is overwritten";
+  QDir(menu).removeRecursively();
+  QDir(propia).removeRecursively();
+}
+
+// ---- help ----
+
+TEST_F(WindowData, HelpOpensTheProgramsDocumentOrSaysWhyItCannot) {
+  auto& w = Abrir();
+  ASSERT_TRUE(w.Iniciada());
+  const QString instalada = framework::CarpetaAyudaInstalada() + QStringLiteral("/ZZaRadid.pdf");
+  const auto ayuda = [&] {
     Shell().clear();
+    Dialogos().Clear();
     w.findChild<QAction*>(QStringLiteral("Ayuda1"))->trigger();
-    ASSERT_EQ(Shell().calls().size(), 1u) << Mensajes().join(u'|').toStdString();
-    EXPECT_TRUE(Shell().calls()[0].target.endsWith(QString::fromLatin1(c.carpeta)))
-        << Shell().calls()[0].target.toStdString();
-  }
+  };
+  // The help folder of the settings holds the document; a share without it gives the copy
+  // installed with the program.
+  Home().write(QStringLiteral("Version/help.ini"), "[OTRA]\nClave=1\n");
+  Home().write(QStringLiteral("Ayuda/ZZaRadid.pdf"), "%PDF-1.4\n");
+  ayuda();
+  ASSERT_EQ(Shell().calls().size(), 1u) << Mensajes().join(u'|').toStdString();
+  EXPECT_EQ(Shell().calls()[0].target, Home().file(QStringLiteral("Ayuda/ZZaRadid.pdf")));
+  Home().write(QStringLiteral("Version/help.ini"), "[AYUDAS]\nServidorWeb=\\\\srvayuda\\zentia\n");
+  ayuda();
+  ASSERT_EQ(Shell().calls().size(), 1u);
+  EXPECT_EQ(Shell().calls()[0].target, instalada);
+  EXPECT_TRUE(Mensajes().isEmpty());
+
+  // No program of the desktop opens it: the user is told which file and what is missing.
+  Shell().setResult(false);
+  ayuda();
+  Shell().setResult(true);
+  ASSERT_EQ(Mensajes().size(), 1);
+  EXPECT_TRUE(Mensajes()[0].contains(instalada)) << Mensajes()[0].toStdString();
+  EXPECT_TRUE(Mensajes()[0].contains(QStringLiteral("no hay un programa instalado")));
+
+  // A document that is nowhere: nothing opens and the message names it.
+  Sql(QStringLiteral("UPDATE GN_PROGR SET RTF_HELP = 'Falta.pdf' WHERE COD_PROG = 'ZZaRadid'"));
+  ayuda();
+  Sql(QStringLiteral("UPDATE GN_PROGR SET RTF_HELP = 'ZZaRadid.pdf' WHERE COD_PROG = 'ZZaRadid'"));
+  EXPECT_TRUE(Shell().calls().empty());
+  ASSERT_EQ(Mensajes().size(), 1);
+  EXPECT_TRUE(Mensajes()[0].startsWith(
+      QStringLiteral("No se encontró el documento de ayuda \"Falta.pdf\"")))
+      << Mensajes()[0].toStdString();
+  QFile::remove(Home().file(QStringLiteral("Ayuda/ZZaRadid.pdf")));
+  QFile::remove(Home().file(QStringLiteral("Version/help.ini")));
 }
 
 }  // namespace

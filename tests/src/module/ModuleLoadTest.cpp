@@ -2,7 +2,12 @@
 
 #include <dlfcn.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QAction>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QTimer>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -139,6 +144,34 @@ TEST_F(ModuloCargado, CargaMuestraLaVentanaConSuGrillaVaciaYSeRedimensiona) {
   EXPECT_FALSE(captura);
   Simbolo<ZOpUnLoadDllFn>("ZOpUnLoadDll")();
   Simbolo<CambiarTamanoFn>("CambiarTamano")(600, 800);
+}
+
+TEST_F(ModuloCargado, LosDialogosDeQtHablanEspanol) {
+  ZOpWindowHandle handle = 0;
+  testsupport::AnswerMessageBoxes([&] { handle = CargarW(u"JPEREZ", kClave, u"1D"); });
+  QWidget* ventana = QWidget::find(WId(handle));
+  ASSERT_NE(ventana, nullptr);
+  auto* colorFoco = ventana->findChild<QAction*>("ColorFoco1");
+  ASSERT_NE(colorFoco, nullptr);
+  // The grid's colour command opens Qt's own colour chooser; its buttons are read and it is
+  // cancelled.
+  QStringList botones;
+  QString titulo;
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* dialogo = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+    if (!dialogo) return;
+    titulo = dialogo->windowTitle();
+    for (QAbstractButton* b : dialogo->findChild<QDialogButtonBox*>()->buttons())
+      botones << b->text().remove(u'&');
+    dialogo->reject();
+  });
+  vigia.start(10);
+  colorFoco->trigger();
+  vigia.stop();
+  botones.sort();
+  EXPECT_EQ(botones, (QStringList{"Aceptar", "Cancelar"}));
+  EXPECT_EQ(titulo, QStringLiteral("Selecciona color"));
 }
 
 TEST_F(ModuloCargado, CargaConBstrDaLaMismaVentana) {
