@@ -60,6 +60,9 @@ void THostWindow::Capturar() {
   const QImage imagen = grab().toImage();
   codigoSalida_ = !imagen.isNull() && imagen.save(captura_, "PNG") ? 0 : 2;
   close();
+  // The module kept its window (a row being typed, and nobody to answer for it): the
+  // unattended run ends all the same, and what was typed is dropped.
+  if (isVisible()) QCoreApplication::exit(codigoSalida_);
 }
 
 void THostWindow::closeEvent(QCloseEvent* event) {

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
+#include <QWindow>
 
 #include "platform/data/SClientDataSet.h"
 #include "platform/kit/DBEdit.h"
 #include "platform/kit/UserDialogs.h"
+#include "platform/kit/ZentiaDBgrid.h"
 #include "src/framework/UnsavedEdit.h"
 #include "tests/src/deductions/DeductionFixture.h"
 
@@ -16,7 +20,9 @@ namespace {
 
 using deductiontest::DeductionSuite;
 
-enum class Via { Ventana, Modulo };
+// The window's close, the close the desktop asks for (Alt+F4, the title bar: through the
+// native window), the module's unload.
+enum class Via { Ventana, Sistema, Modulo };
 
 struct CierreCaso {
   const char* name;
@@ -55,7 +61,15 @@ class Closing : public DeductionSuite {
   }
   // Closes as `via` says; whether the window let go.
   bool CerrarPor(Via via) {
-    return via == Via::Ventana ? Ventana().close() : module::LiberarObjetosModulo();
+    switch (via) {
+      case Via::Ventana:
+        return Ventana().close();
+      case Via::Sistema:
+        return Ventana().windowHandle()->close();
+      case Via::Modulo:
+        return module::LiberarObjetosModulo();
+    }
+    return false;
   }
   // Rows of the group holding the typed number; 1 once the change was saved.
   int Guardadas() const {
@@ -104,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CierreCaso{"WindowYes", Via::Ventana, kit::IDYES, true, true},
                       CierreCaso{"WindowNo", Via::Ventana, kit::IDNO, true, false},
                       CierreCaso{"WindowCancel", Via::Ventana, kit::IDCANCEL, false, false},
+                      CierreCaso{"DesktopYes", Via::Sistema, kit::IDYES, true, true},
+                      CierreCaso{"DesktopCancel", Via::Sistema, kit::IDCANCEL, false, false},
                       CierreCaso{"UnloadYes", Via::Modulo, kit::IDYES, true, true},
                       CierreCaso{"UnloadNo", Via::Modulo, kit::IDNO, true, false},
                       CierreCaso{"UnloadCancel", Via::Modulo, kit::IDCANCEL, false, false}),
@@ -121,6 +137,25 @@ TEST_F(Closing, YesWithARefusedRowShowsWhyAndKeepsTheWindowWithTheRow) {
   EXPECT_EQ(Qry().State(), data::dsEdit);
   EXPECT_EQ(F("NUM_CUOT").AsInteger(), nuevo_);
   EXPECT_EQ(Guardadas(), 0);
+}
+
+// A grid cell still being typed (its editor open) is what Sí saves.
+TEST_F(Closing, YesSavesTheGridCellStillBeingTyped) {
+  kit::TZentiaDBgrid& grid = *Ventana().DBGFrm();
+  QApplication::setActiveWindow(&Ventana());
+  grid.SetSelectedField(&F("NUM_CUOT"));
+  grid.setFocus();
+  const QString texto = QString::number(nuevo_);
+  QTest::keyClick(&grid, texto[0].toLatin1());
+  auto* editor = grid.findChild<QLineEdit*>();
+  ASSERT_TRUE(editor && editor->isVisible()) << "the cell's editor is open";
+  QTest::keyClicks(editor, texto.mid(1));
+  ASSERT_EQ(editor->text(), texto);
+  Dialogos().Clear();
+  Dialogos().Answer(kit::IDYES);
+  EXPECT_TRUE(Ventana().close());
+  EXPECT_EQ(Preguntas().size(), 1);
+  EXPECT_EQ(Guardadas(), 1);
 }
 
 // Nothing typed: closing asks nothing; closed once, the module's unload asks nothing again.

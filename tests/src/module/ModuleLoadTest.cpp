@@ -12,9 +12,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include "platform/win/Bstr.h"
@@ -214,6 +218,54 @@ TEST_F(ModuloCargado, UnInicioFallidoSeMuestraYElHostRecibeLaVentana) {
     EXPECT_NE(QWidget::find(WId(handle)), nullptr) << c.caso;
     Simbolo<ZOpUnLoadDllFn>("ZOpUnLoadDll")();
   }
+}
+
+// With the host's handler installed a refused login is handed over, not shown: the window
+// hides itself and the host unloads it.
+TEST_F(ModuloCargado, UnIngresoRechazadoVaAlHostSinMostrarseSiElHostLoPide) {
+  QStringList rechazos;
+  const auto instalar = Simbolo<ZOpSetLoginRefusedHandlerFn>("ZOpSetLoginRefusedHandler");
+  instalar(
+      [](void* contexto, const char16_t* mensaje) {
+        *static_cast<QStringList*>(contexto) << QString::fromUtf16(mensaje);
+      },
+      &rechazos);
+  ZOpWindowHandle handle = 0;
+  const QStringList mensajes = testsupport::AnswerMessageBoxes(
+      [&] { handle = CargarW(u"JPEREZ", u"otra-clave", u"1D"); });
+  instalar(nullptr, nullptr);
+  EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+  EXPECT_EQ(rechazos,
+            QStringList{"Error al iniciar sesión: Usuario o contraseña incorrectos."});
+  QWidget* ventana = QWidget::find(WId(handle));
+  ASSERT_NE(ventana, nullptr);
+  EXPECT_FALSE(ventana->isVisible()) << "no half-built window is left on screen";
+  Simbolo<ZOpUnLoadDllFn>("ZOpUnLoadDll")();
+  EXPECT_EQ(QWidget::find(WId(handle)), nullptr);
+}
+
+// The unload settles a row being typed: while the user keeps the window, nothing is freed and
+// the host still finds it by its handle.
+TEST_F(ModuloCargado, DescargarConUnaFilaTecleadaPreguntaYRespetaLaRespuesta) {
+  ZOpWindowHandle handle = 0;
+  testsupport::AnswerMessageBoxes([&] { handle = CargarW(u"JPEREZ", kClave, u"1D"); });
+  QPointer<QWidget> ventana = QWidget::find(WId(handle));
+  ASSERT_TRUE(ventana);
+  QMetaObject::invokeMethod(ventana, "ConsultarEmpresa", Qt::DirectConnection);
+  ventana->findChild<QToolButton*>("SpeedButton1")->click();  // the form view
+  auto* cuotas = ventana->findChild<QLineEdit*>("DBEdtNroCuot");
+  ASSERT_NE(cuotas, nullptr);
+  cuotas->setFocus();
+  cuotas->selectAll();
+  QTest::keyClicks(cuotas, "55");
+  const auto descargar = Simbolo<ZOpUnLoadDllFn>("ZOpUnLoadDll");
+  EXPECT_EQ(testsupport::AnswerMessageBoxes(descargar, QMessageBox::Cancel),
+            QStringList{"¿Desea guardar los cambios del registro?"});
+  EXPECT_TRUE(ventana) << "kept: the module stays loaded with its window";
+  EXPECT_EQ(QWidget::find(WId(handle)), ventana.data());
+  EXPECT_EQ(testsupport::AnswerMessageBoxes(descargar, QMessageBox::No),
+            QStringList{"¿Desea guardar los cambios del registro?"});
+  EXPECT_FALSE(ventana);
 }
 
 // The access check of a blocked user asks for termination while the load call runs, before
