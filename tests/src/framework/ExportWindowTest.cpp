@@ -284,6 +284,9 @@ TEST_F(ExportWindow, DesktopDatabaseReadBackBySqlite3) {
   QTest::mouseClick(w.findChild<QWidget*>(QStringLiteral("spAccessExport")), Qt::LeftButton);
   ASSERT_TRUE(Mensajes().isEmpty()) << Mensajes().join(u'|').toStdString();
   EXPECT_EQ(titulo, QStringLiteral("Zentia HCM - Exportar MS Access"));
+  // The file is chosen in the exports' save dialog.
+  EXPECT_EQ(Dialogos().Prompts().back().kind, ScriptedDialogs::Kind::SaveFile);
+  EXPECT_EQ(Dialogos().Prompts().back().caption, QStringLiteral("Zentia - Exportar "));
   EXPECT_EQ(Ejecutar(QStringLiteral("sqlite3"),
                      {archivo, QStringLiteral("SELECT group_concat(name || ' ' || type, ', ') FROM "
                                               "pragma_table_info('NM_DESDO')")})
