@@ -104,6 +104,19 @@ TEST(ExcelStatements, StructureAndDataPasses) {
   EXPECT_EQ(SentenciaDatos(cabeza, sinWhere), cabeza + QStringLiteral(" \nORDER BY 1"));
 }
 
+TEST(ExcelStatements, WithoutSourceDatasetTheExportSaysSo) {
+  QString sql = QStringLiteral("SELECT COD_EMPL FROM NM_CONTR");
+  TContextoExcel c;
+  c.elegirColumnas = [](data::TDataSet&) { ADD_FAILURE() << "chooser shown"; };
+  try {
+    ExportarExcel(sql, c);
+    ADD_FAILURE() << "no error";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Debe establecer un dataset válido para exportar."));
+  }
+  EXPECT_EQ(sql, QStringLiteral("SELECT COD_EMPL FROM NM_CONTR"));
+}
+
 // ---- the columns offered and written ----
 
 std::unique_ptr<data::TClientDataSet> Campos(bool mayusculas) {
