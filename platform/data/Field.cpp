@@ -146,7 +146,16 @@ QString TField::AsString() const {
     case ftGraphic:
       return QString::fromLatin1(v.toByteArray());
     default:
-      return v.toString();
+      // Whole numbers are written straight, without the variant's generic conversion.
+      switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::Short:
+          return QString::number(v.toInt());
+        case QMetaType::LongLong:
+          return QString::number(v.toLongLong());
+        default:
+          return v.toString();
+      }
   }
 }
 

@@ -165,7 +165,12 @@ void WriteSqliteTable(const QString& path, const QString& table, data::TDataSet&
       });
 }
 
-TZAccessExport::TZAccessExport(QObject* parent) : TExportComponent(parent) {}
+TZAccessExport::TZAccessExport(QObject* parent) : TExportComponent(parent) {
+  dialogOptions_.title = QStringLiteral("Exportar a base de datos");
+  dialogOptions_.filter = QStringLiteral("Base de datos (*.db *.sqlite);;Todos los archivos (*)");
+  dialogOptions_.defaultSuffix = QStringLiteral("db");
+  dialogOptions_.folder = win::HomeFolder();
+}
 
 QString TZAccessExport::TableName() const {
   QString name = tableName_;
@@ -179,12 +184,9 @@ QString TZAccessExport::TableName() const {
 bool TZAccessExport::ExportarDataSet() {
   const std::vector<data::TField*> fields = ExportColumns(dataset_, fieldNames_);
   const QString table = TableName();
-  FileDialogOptions options;
-  options.title = QStringLiteral("Exportar a base de datos");
-  options.filter = QStringLiteral("Base de datos (*.db *.sqlite);;Todos los archivos (*)");
-  options.defaultSuffix = QStringLiteral("db");
-  options.folder = win::HomeFolder();
-  options.fileName = table + QStringLiteral(".db");
+  FileDialogOptions options = dialogOptions_;
+  options.fileName = table + u'.' + (options.defaultSuffix.isEmpty() ? QStringLiteral("db")
+                                                                      : options.defaultSuffix);
   const std::optional<QString> path = SaveFileName(qobject_cast<QWidget*>(parent()), options);
   if (!path || path->isEmpty()) return false;
   {

@@ -8,6 +8,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/kit/ExportRows.h"
+#include "platform/kit/UserDialogs.h"
 
 namespace kit {
 
@@ -32,13 +33,18 @@ class TZAccessExport : public TExportComponent {
   QString TableName() const;
   void SetTableName(const QString& name) { tableName_ = name; }
 
-  // Checks the source (ExportColumns), asks for the database file (save dialog "Exportar a
-  // base de datos", through the dialogs seam) and writes it under the hourglass. False when
-  // the user cancelled the file dialog.
+  // The save dialog the file is chosen in: "Exportar a base de datos", "db", "Base de datos
+  // (*.db *.sqlite)" in the home folder unless set; the proposed name is always the table's.
+  FileDialogOptions& DialogOptions() { return dialogOptions_; }
+
+  // Checks the source (ExportColumns), asks for the database file (DialogOptions, through the
+  // dialogs seam) and writes it under the hourglass. False when the user cancelled the file
+  // dialog.
   bool ExportarDataSet();
 
  private:
   QString tableName_;
+  FileDialogOptions dialogOptions_;
 };
 
 }  // namespace kit

@@ -21,6 +21,13 @@ void AppendNumber(QString& out, int value, int width) {
   while (count > 0) out += QChar(digits[--count]);
 }
 
+// `c` in lower case; ASCII letters, which make every pattern, without the Unicode tables.
+QChar Lower(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 128) return QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+  return c.toLower();
+}
+
 bool StartsWithAt(const QString& format, qsizetype i, QLatin1StringView token) {
   return QStringView(format).mid(i, token.size()).compare(token, Qt::CaseInsensitive) == 0;
 }
@@ -29,6 +36,8 @@ bool StartsWithAt(const QString& format, qsizetype i, QLatin1StringView token) {
 enum class Marker { kNone, kAmPm, kAmPmStrings, kAP };
 
 Marker MarkerAt(const QString& format, qsizetype i) {
+  // Every marker starts with an a: most letters are told apart without a comparison.
+  if (format[i] != u'a' && format[i] != u'A') return Marker::kNone;
   if (StartsWithAt(format, i, QLatin1StringView("am/pm"))) return Marker::kAmPm;
   if (StartsWithAt(format, i, QLatin1StringView("ampm"))) return Marker::kAmPmStrings;
   if (StartsWithAt(format, i, QLatin1StringView("a/p"))) return Marker::kAP;
@@ -78,7 +87,7 @@ class Writer {
   }
 
   QString Write(const QString& format) {
-    out_.reserve(format.size() + 16);
+    out_.reserve(format.size() + 32);  // "c" and the like expand to about twenty characters
     Append(format.isEmpty() ? QStringLiteral("c") : format, 1);
     return out_;
   }
@@ -116,9 +125,9 @@ class Writer {
         i += MarkerLength(marker);
         continue;
       }
-      const QChar lower = c.toLower();
+      const QChar lower = Lower(c);
       qsizetype run = 1;
-      while (i + run < format.size() && format[i + run].toLower() == lower) ++run;
+      while (i + run < format.size() && Lower(format[i + run]) == lower) ++run;
       switch (lower.unicode()) {
         case u'd':
           WriteDay(run, depth);

@@ -121,11 +121,15 @@ void ExportarSentencia(const QString& cabeza, const TContextoExcel& c) {
     exp.Open();
     PrepararCampos(c);
   }
-  kit::TWaitCursor espera;
-  exp.SetCommandText(SentenciaDatos(cabeza, partes));
-  CopiarParametros(*c.principal, exp);
-  exp.Open();
+  {
+    kit::TWaitCursor espera;
+    exp.SetCommandText(SentenciaDatos(cabeza, partes));
+    CopiarParametros(*c.principal, exp);
+    exp.Open();
+  }
   if (exp.IsEmpty()) Falla("No se han encontrado registros para exportar.");
+  // The user picks the columns under the ordinary cursor; the Excel component shows its own
+  // while it writes.
   c.elegirColumnas(exp);
 }
 

@@ -22,12 +22,19 @@ kit::FileDialogOptions OpcionesGuardarExportacion(TTipoExportacion tipo) {
   kit::FileDialogOptions o;
   o.title = QStringLiteral("Zentia - Exportar ");
   o.folder = win::HomeFolder();
-  if (tipo == TTipoExportacion::Texto) {
-    o.defaultSuffix = QStringLiteral("txt");
-    o.filter = QStringLiteral("Texto (*.txt)");
-  } else {
-    o.defaultSuffix = QStringLiteral("xml");
-    o.filter = QStringLiteral("Archivos XML (*.xml)");
+  switch (tipo) {
+    case TTipoExportacion::Texto:
+      o.defaultSuffix = QStringLiteral("txt");
+      o.filter = QStringLiteral("Texto (*.txt)");
+      break;
+    case TTipoExportacion::Xml:
+      o.defaultSuffix = QStringLiteral("xml");
+      o.filter = QStringLiteral("Archivos XML (*.xml)");
+      break;
+    case TTipoExportacion::BaseDatos:
+      o.defaultSuffix = QStringLiteral("db");
+      o.filter = QStringLiteral("Base de datos (*.db)");
+      break;
   }
   return o;
 }

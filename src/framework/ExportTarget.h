@@ -14,11 +14,13 @@
 
 namespace framework {
 
-// The two file exports of the "E&xportar" menu, numbered as the window's operation takes them.
-enum class TTipoExportacion { Texto = 1, Xml = 2 };
+// The two file exports of the "E&xportar" menu, numbered as the window's operation takes them,
+// and the desktop database, whose file is chosen in the same dialog.
+enum class TTipoExportacion { Texto = 1, Xml = 2, BaseDatos = 3 };
 
 // The save dialog of an export: title "Zentia - Exportar ", the kind's default extension
-// ("txt", "xml") and its one filter ("Texto (*.txt)", "Archivos XML (*.xml)").
+// ("txt", "xml", "db") and its one filter ("Texto (*.txt)", "Archivos XML (*.xml)", "Base de
+// datos (*.db)").
 kit::FileDialogOptions OpcionesGuardarExportacion(TTipoExportacion tipo);
 
 // Opens the file being written (a temporary file beside the target) for writing.

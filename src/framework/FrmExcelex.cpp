@@ -14,6 +14,7 @@
 #include "platform/kit/ZAccessExport.h"
 #include "platform/kit/ZsListCodigo.h"
 #include "src/framework/ExcelExportSources.h"
+#include "src/framework/ExportTarget.h"
 
 namespace framework {
 
@@ -114,6 +115,7 @@ TFrmExcelex::TFrmExcelex(QWidget* owner) : QDialog(owner) {
   zAccessExport1_ = new kit::TZAccessExport(this);
   zAccessExport1_->setObjectName(QStringLiteral("ZAccessExport1"));
   zAccessExport1_->SetShowProgress(true);
+  zAccessExport1_->DialogOptions() = OpcionesGuardarExportacion(TTipoExportacion::BaseDatos);
 }
 
 QStringList TFrmExcelex::Seleccion() const { return lstCdgSeleccion_->Codigos(); }

@@ -1,5 +1,7 @@
 #include "src/framework/TextExport.h"
 
+#include <algorithm>
+
 #include "platform/data/Field.h"
 #include "platform/kit/ExportRows.h"
 #include "src/framework/ExportTarget.h"
@@ -26,27 +28,43 @@ std::vector<data::TField*> CamposTexto(const data::TDataSet& dataset, bool audit
   return campos;
 }
 
-QString EscaparTexto(const QString& valor) {
-  QString texto;
-  texto.reserve(valor.size());
+namespace {
+
+bool NecesitaEscape(QChar c) {
+  return c == u'\t' || c == u'\r' || c == u'\n' || c == u'\\';
+}
+
+// Appends `valor` escaped to `linea`.
+void AgregarEscapado(QString& linea, const QString& valor) {
+  if (std::none_of(valor.cbegin(), valor.cend(), NecesitaEscape)) {
+    linea += valor;
+    return;
+  }
   for (const QChar c : valor) {
     switch (c.unicode()) {
       case u'\t':
-        texto += QStringLiteral("\\t");
+        linea += QLatin1String("\\t");
         break;
       case u'\r':
-        texto += QStringLiteral("\\r");
+        linea += QLatin1String("\\r");
         break;
       case u'\n':
-        texto += QStringLiteral("\\n");
+        linea += QLatin1String("\\n");
         break;
       case u'\\':
-        texto += QStringLiteral("\\\\");
+        linea += QLatin1String("\\\\");
         break;
       default:
-        texto += c;
+        linea += c;
     }
   }
+}
+
+}  // namespace
+
+QString EscaparTexto(const QString& valor) {
+  QString texto;
+  AgregarEscapado(texto, valor);
   return texto;
 }
 
@@ -54,7 +72,7 @@ QString LineaTexto(const QStringList& valores) {
   QString linea;
   for (qsizetype i = 0; i < valores.size(); ++i) {
     if (i) linea += u'\t';
-    linea += EscaparTexto(valores[i]);
+    AgregarEscapado(linea, valores[i]);
   }
   return linea;
 }
@@ -64,24 +82,26 @@ void ExportarTexto(const QString& path, data::TDataSet& dataset,
   if (dataset.Active()) dataset.CheckBrowseMode();
   EscribirExportacion(path, [&](QIODevice& destino) {
     if (!dataset.Active()) return;
-    QByteArray bloque;
-    QStringList valores;
+    // Lines gather in one text and go out as UTF-8 in blocks of about 64 KB.
+    QString bloque;
+    bloque.reserve(1 << 16);
     kit::ForEachExportRow(
         dataset,
         [&](int row) {
-          valores.clear();
           dataset.WithRow(row, [&] {
-            for (const data::TField* f : campos) valores << f->AsString();
+            for (size_t c = 0; c < campos.size(); ++c) {
+              if (c) bloque += u'\t';
+              AgregarEscapado(bloque, campos[c]->AsString());
+            }
           });
-          bloque += LineaTexto(valores).toUtf8();
-          bloque += "\r\n";
-          if (bloque.size() >= (1 << 16)) {
-            Escribir(destino, bloque);
-            bloque.clear();
+          bloque += QLatin1String("\r\n");
+          if (bloque.size() >= (1 << 15)) {
+            Escribir(destino, bloque.toUtf8());
+            bloque.resize(0);
           }
         },
         progress);
-    Escribir(destino, bloque);
+    Escribir(destino, bloque.toUtf8());
   });
 }
 

@@ -13,6 +13,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/data/SClientDataSet.h"
+#include "platform/kit/ScExcelExport.h"
 #include "platform/rtl/Exceptions.h"
 #include "src/framework/ExcelExportSources.h"
 #include "src/framework/ExportTarget.h"
@@ -101,6 +102,19 @@ TEST(ExcelStatements, StructureAndDataPasses) {
   const TPartesConsulta sinWhere = PartesConsulta(QStringLiteral("SELECT * FROM NM_DESDO ORDER BY 1"));
   EXPECT_EQ(SentenciaEstructura(cabeza, sinWhere), cabeza + QStringLiteral(" \n WHERE 1=0 ORDER BY 1"));
   EXPECT_EQ(SentenciaDatos(cabeza, sinWhere), cabeza + QStringLiteral(" \nORDER BY 1"));
+}
+
+TEST(ExcelStatements, WithoutSourceDatasetTheExportSaysSo) {
+  QString sql = QStringLiteral("SELECT COD_EMPL FROM NM_CONTR");
+  TContextoExcel c;
+  c.elegirColumnas = [](data::TDataSet&) { ADD_FAILURE() << "chooser shown"; };
+  try {
+    ExportarExcel(sql, c);
+    ADD_FAILURE() << "no error";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Debe establecer un dataset válido para exportar."));
+  }
+  EXPECT_EQ(sql, QStringLiteral("SELECT COD_EMPL FROM NM_CONTR"));
 }
 
 // ---- the columns offered and written ----
@@ -327,6 +341,28 @@ TEST_F(ExportFailures, CancelLeavesNoHalfFile) {
   Exportar(TTipoExportacion::Texto, dir_.filePath(QStringLiteral("salida")), *ds, progreso.get());
   EXPECT_EQ(dialogs->Progresses().back().last, 5000);
   EXPECT_EQ(Leer(dir_.filePath(QStringLiteral("salida"))).count("\r\n"), 5000);
+}
+
+TEST_F(ExportFailures, BeyondExcelsRowLimit) {
+  const QString path = dir_.filePath(QStringLiteral("libro.xlsx"));
+  Guardar(path, "anterior");
+  auto ds = Muchas(0);
+  ds->DisableControls();
+  for (int i = 0; i < 1048576; ++i) ds->AppendRecord({i, QVariant()});
+  ds->EnableControls();
+  kit::TscExcelExport excel;
+  excel.SetDataSet(ds.get());
+  excel.SetFieldNames({QStringLiteral("COD")});
+  excel.SetFileName(path);
+  try {
+    excel.ExportDataSet();
+    ADD_FAILURE() << "sin error";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(),
+              QStringLiteral("La exportación tiene 1048576 registros; una hoja de Excel admite 1048575."));
+  }
+  EXPECT_EQ(Leer(path), QByteArray("anterior"));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"libro.xlsx"});
 }
 
 }  // namespace

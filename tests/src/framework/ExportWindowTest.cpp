@@ -284,6 +284,9 @@ TEST_F(ExportWindow, DesktopDatabaseReadBackBySqlite3) {
   QTest::mouseClick(w.findChild<QWidget*>(QStringLiteral("spAccessExport")), Qt::LeftButton);
   ASSERT_TRUE(Mensajes().isEmpty()) << Mensajes().join(u'|').toStdString();
   EXPECT_EQ(titulo, QStringLiteral("Zentia HCM - Exportar MS Access"));
+  // The file is chosen in the exports' save dialog.
+  EXPECT_EQ(Dialogos().Prompts().back().kind, ScriptedDialogs::Kind::SaveFile);
+  EXPECT_EQ(Dialogos().Prompts().back().caption, QStringLiteral("Zentia - Exportar "));
   EXPECT_EQ(Ejecutar(QStringLiteral("sqlite3"),
                      {archivo, QStringLiteral("SELECT group_concat(name || ' ' || type, ', ') FROM "
                                               "pragma_table_info('NM_DESDO')")})
@@ -305,6 +308,21 @@ TEST_F(ExportWindow, DesktopDatabaseReadBackBySqlite3) {
         m.RowValue(r, m.FieldByName("NRO_CONT")).toString());
     ASSERT_EQ(leidas[r], esperada) << r;
   }
+
+  // A folder that cannot be made (inside a plain file): the reason is shown, the file stays.
+  Dialogos().Clear();
+  Dialogos().Drive([&](QDialog& d) {
+    Elegir(static_cast<framework::TFrmExcelex&>(d), {"COD_EMPL"});
+    return int(kit::mrOk);
+  });
+  Dialogos().AnswerFile(archivo + QStringLiteral("/sub/otra.db"));
+  QTest::mouseClick(w.findChild<QWidget*>(QStringLiteral("spAccessExport")), Qt::LeftButton);
+  ASSERT_EQ(Errores().size(), 1);
+  EXPECT_TRUE(Errores()[0].startsWith(QStringLiteral("No se pudo crear la carpeta ")))
+      << Unir(Errores());
+  EXPECT_EQ(Ejecutar(QStringLiteral("sqlite3"), {archivo, QStringLiteral("SELECT count(*) FROM NM_DESDO")})
+                .trimmed(),
+            QString::number(m.RecordCount()));
 }
 
 TEST_F(ExportWindow, TextAndXmlOfTheLoadedRows) {
