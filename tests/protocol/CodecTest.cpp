@@ -188,6 +188,32 @@ TEST(Codec, DamagedInputIsRefusedNeverTrusted) {
   EXPECT_THROW(DecodeResponse(good), DecodeError);  // a request is not a response
   // An array that claims more elements than there are bytes.
   EXPECT_THROW(DecodeRequest(QByteArray::fromHex("9b00000000ffffffff")), DecodeError);
+  // Open responses whose row count disagrees with their values: rows without columns, and
+  // a count whose product with the columns wraps around to the values there are.
+  Response response;
+  response.body = OpenResponse{};
+  const QByteArray empty = EncodeResponse(response);  // ..., [], 0, []
+  ASSERT_TRUE(empty.endsWith(QByteArray::fromHex("800080")));
+  auto refusal = [](const QByteArray& bytes) {
+    try {
+      DecodeResponse(bytes);
+      return std::string();
+    } catch (const DecodeError& e) {
+      return std::string(e.what());
+    }
+  };
+  EXPECT_EQ(refusal(empty.chopped(3) + QByteArray::fromHex("801a7fffffff80")),
+            "Mensaje mal formado: filas incompletas");
+  OpenResponse four;
+  four.data.columns = {{"A", FieldType::Integer, 0}, {"B", FieldType::Integer, 0},
+                       {"C", FieldType::Integer, 0}, {"D", FieldType::Integer, 0}};
+  four.data.rows = {{qint64(1), qint64(2), qint64(3), qint64(4)}};
+  response.body = four;
+  QByteArray wrapped = EncodeResponse(response);  // ..., 1, [1, 2, 3, 4]
+  ASSERT_TRUE(wrapped.endsWith(QByteArray::fromHex("018401020304")));
+  // 2^62 + 1 rows of four columns "are" four values once the product wraps.
+  wrapped = wrapped.chopped(6) + QByteArray::fromHex("1b4000000000000001" "8401020304");
+  EXPECT_EQ(refusal(wrapped), "Mensaje mal formado: filas incompletas");
 }
 
 TEST(Codec, ValuesOutsideTheWireKindsAreRefused) {
