@@ -55,9 +55,9 @@ qint64 StatusKb(qint64 pid, const char* field) {
 
 protocol::Request LoginRequest(const QString& user, const QString& password) {
   return protocol::Request{
-      QString(), protocol::LoginRequest{{QString(), user, password, QString("D"), 0,
-                                         QString("ZZaRadid"), QString("127.0.0.1"),
-                                         QString("DCOM")}}};
+      QString(),
+      protocol::LoginRequest{{QString(), user, password, QString("D"), 0, QString("ZZaRadid"),
+                              QString("127.0.0.1"), QString("DCOM")}}};
 }
 
 const protocol::LoginResponse* LoginOf(const protocol::Response& r) {
@@ -213,9 +213,9 @@ TEST_F(HostileLoad, LargeBodiesFromNobodyAreRefusedWithoutTheServerGrowing) {
     // A call carrying 60 MB of bytes, and one declaring 60 million elements.
     const QByteArray bytes =
         protocol::EncodeRequest({forged, protocol::CallRequest{"EjecutarSQL", {payload}}});
-    const QByteArray claimed = protocol::EncodeRequest({forged, protocol::CallRequest{"X", {}}})
-                                   .chopped(1) +
-                               QByteArray::fromHex("9a03938700") + payload.left(59999990);
+    const QByteArray claimed =
+        protocol::EncodeRequest({forged, protocol::CallRequest{"X", {}}}).chopped(1) +
+        QByteArray::fromHex("9a03938700") + payload.left(59999990);
     for (const QByteArray& body : {bytes, claimed}) {
       RawHttp http(Port());
       ASSERT_TRUE(http.Send(Head("POST", "/zentia", body.size()) + body));
@@ -228,7 +228,8 @@ TEST_F(HostileLoad, LargeBodiesFromNobodyAreRefusedWithoutTheServerGrowing) {
   // Unfinished bodies held open.
   std::vector<std::unique_ptr<RawHttp>> unfinished;
   const QByteArray part =
-      protocol::EncodeRequest({"", protocol::CallRequest{"EjecutarSQL", {payload}}}).left(4'000'000);
+      protocol::EncodeRequest({"", protocol::CallRequest{"EjecutarSQL", {payload}}})
+          .left(4'000'000);
   for (int i = 0; i < 8; ++i) {
     unfinished.push_back(std::make_unique<RawHttp>(Port()));
     unfinished.back()->Send(Head("POST", "/zentia", 60'000'100) + part);
@@ -257,7 +258,8 @@ TEST_F(HostileStatements, EndlessStatementEndsAtItsTimeLimit) {
   const protocol::Response endless = Open(token, kEndless);
   EXPECT_LT(timer.elapsed(), 15000);
   EXPECT_FALSE(endless.ok);
-  EXPECT_EQ(endless.error.toStdString(), "La sentencia superó el tiempo máximo de 2 segundos y se canceló.");
+  EXPECT_EQ(endless.error.toStdString(),
+            "La sentencia superó el tiempo máximo de 2 segundos y se canceló.");
   const protocol::Response next = Open(token, "SELECT COD_EMPR FROM GN_EMPRE");
   EXPECT_TRUE(next.ok) << next.error.toStdString();
 }
