@@ -53,6 +53,19 @@ qint64 StatusKb(qint64 pid, const char* field) {
   return -1;
 }
 
+// The soft "Max open files" of a process (/proc/PID/limits), or -1.
+qint64 OpenFilesLimit(qint64 pid) {
+  QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+  if (!limits.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : limits.readAll().split('\n')) {
+    if (line.startsWith("Max open files")) {
+      const QList<QByteArray> fields = line.mid(14).simplified().split(' ');
+      return fields.isEmpty() ? -1 : fields.first().toLongLong();
+    }
+  }
+  return -1;
+}
+
 protocol::Request LoginRequest(const QString& user, const QString& password) {
   return protocol::Request{
       QString(),
@@ -108,6 +121,7 @@ using HostileStatements = Hostile;
 // head deadline, and a third client logs in and calls at once.
 TEST_F(HostileLoad, LoginFloodAndIdleSocketsLeaveAnotherClientServed) {
   ASSERT_TRUE(Start({"--login-failures-per-address", "0", "--header-timeout", "3"}));
+  ASSERT_GE(OpenFilesLimit(server_.Pid()), 1024) << "the server raises its descriptor limit";
   std::vector<std::unique_ptr<RawHttp>> idle;
   for (int i = 0; i < 300; ++i) {
     idle.push_back(std::make_unique<RawHttp>(Port(), "127.0.0.2", 5000));
