@@ -53,6 +53,12 @@ qint64 StatusKb(qint64 pid, const char* field) {
   return -1;
 }
 
+// Restarts the peak resident set (VmHWM) of a process at its current size.
+bool ResetPeak(qint64 pid) {
+  QFile refs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+  return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
 // The soft "Max open files" of a process (/proc/PID/limits), or -1.
 qint64 OpenFilesLimit(qint64 pid) {
   QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
@@ -217,8 +223,9 @@ TEST_F(HostileLoad, FailedLoginsAreLimitedPerAddress) {
 // peak memory does not follow the bodies.
 TEST_F(HostileLoad, LargeBodiesFromNobodyAreRefusedWithoutTheServerGrowing) {
   ASSERT_TRUE(Start({}));
-  const QString token = Login("JPEREZ");
-  ASSERT_FALSE(token.isEmpty());
+  // A login's password hash takes 64 MB for a moment: the peak starts after it.
+  ASSERT_FALSE(Login("JPEREZ").isEmpty());
+  ASSERT_TRUE(ResetPeak(server_.Pid()));
   const qint64 peakBefore = StatusKb(server_.Pid(), "VmHWM");
   ASSERT_GT(peakBefore, 0);
 
@@ -229,7 +236,7 @@ TEST_F(HostileLoad, LargeBodiesFromNobodyAreRefusedWithoutTheServerGrowing) {
         protocol::EncodeRequest({forged, protocol::CallRequest{"EjecutarSQL", {payload}}});
     const QByteArray claimed =
         protocol::EncodeRequest({forged, protocol::CallRequest{"X", {}}}).chopped(1) +
-        QByteArray::fromHex("9a03938700") + payload.left(59999990);
+        QByteArray::fromHex("9a039386f6") + payload.left(59999990);
     for (const QByteArray& body : {bytes, claimed}) {
       RawHttp http(Port());
       ASSERT_TRUE(http.Send(Head("POST", "/zentia", body.size()) + body));
@@ -250,7 +257,7 @@ TEST_F(HostileLoad, LargeBodiesFromNobodyAreRefusedWithoutTheServerGrowing) {
   }
   QThread::msleep(300);
   const qint64 peakAfter = StatusKb(server_.Pid(), "VmHWM");
-  EXPECT_LT(peakAfter - peakBefore, 32 * 1024)
+  EXPECT_LT(peakAfter - peakBefore, 16 * 1024)
       << "peak grew from " << peakBefore << " kB to " << peakAfter << " kB";
 
   // A session's body may be larger, up to the general limit, which a declared length over it
