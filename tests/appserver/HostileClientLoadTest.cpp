@@ -218,6 +218,34 @@ TEST_F(HostileLoad, FailedLoginsAreLimitedPerAddress) {
   EXPECT_FALSE(Login("AUDITOR", "127.0.0.5").isEmpty());
 }
 
+// A stop with logins still waiting their delay (no grace) answers them at once and exits 0:
+// no connection is left suspended.
+TEST_F(HostileLoad, StopAnswersTheLoginsWaitingTheirDelay) {
+  ASSERT_TRUE(Start({"--stop-grace", "0", "--login-failures-per-address", "0"}));
+  for (int i = 0; i < 6; ++i)  // the 7th waits 4 s
+    Exchange(Port(), LoginRequest("AUDITOR", "no-es-la-clave"));
+  std::vector<protocol::Response> answers(4);
+  std::vector<std::thread> clients;
+  for (protocol::Response& answer : answers)
+    clients.emplace_back(
+        [&] { answer = Exchange(Port(), LoginRequest("AUDITOR", kPassword)).second; });
+  const auto joinClients = qScopeGuard([&] {
+    for (std::thread& t : clients) t.join();
+  });
+  QThread::msleep(500);
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_TRUE(server_.StopWith(SIGTERM, 10000)) << server_.Log().right(2000).toStdString();
+  EXPECT_LT(timer.elapsed(), 3500) << "the stop waited for the delays";
+  for (std::thread& t : clients) t.join();
+  clients.clear();
+  for (const protocol::Response& answer : answers) {
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.error.toStdString(),
+              "El servidor de aplicaciones se está deteniendo: intente más tarde.");
+  }
+}
+
 // A 60 MB body from nobody (no token, a forged one) is refused once its first bytes tell,
 // and the rest is dropped unread into memory; so are bodies left unfinished. The server's
 // peak memory does not follow the bodies.
