@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/data/SDCOMConnection.h"
+#include "platform/rtl/DateTime.h"
 #include "tests/appserver/RawHttp.h"
 #include "tests/appserver/ServerProcess.h"
 #include "tests/server/PgDatabase.h"
@@ -216,6 +218,24 @@ TEST_F(HostileLoad, FailedLoginsAreLimitedPerAddress) {
             "Demasiados inicios de sesión fallidos desde este equipo: espere unos minutos antes "
             "de intentarlo de nuevo.");
   EXPECT_FALSE(Login("AUDITOR", "127.0.0.5").isEmpty());
+}
+
+// The suite's own client keeps its connection open between calls; once the server closes it
+// at the head deadline, the next call connects again without the user noticing.
+TEST_F(HostileLoad, AClientIdlePastTheHeadDeadlineConnectsAgain) {
+  ASSERT_TRUE(Start({"--header-timeout", "1"}));
+  data::SDCOMConnection client;
+  client.SetClassID("{9321A83D-1511-4EE9-98CB-00707943553F}");
+  client.SetComputerName(server_.Computer());
+  QVariantList login{QVariantList{QString(), QString("JPEREZ"), QString(kPassword), QString("D"), 0,
+                                  QString("ZZaRadid"), QString("127.0.0.1"), QString("DCOM")},
+                     QVariantList{}, QString()};
+  ASSERT_NE(client.Call("ProgramLogin", login).toInt(), 1);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(client.Call("BuscarFechaServidor").typeId(), qMetaTypeId<rtl::TDateTime>());
+    QThread::msleep(1600);  // the server has closed the idle connection
+  }
+  EXPECT_EQ(client.Call("BuscarFechaServidor").typeId(), qMetaTypeId<rtl::TDateTime>());
 }
 
 // A stop with logins still waiting their delay (no grace) answers them at once and exits 0:
