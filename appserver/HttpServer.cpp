@@ -66,8 +66,7 @@ QString ClientAddress(MHD_Connection* connection) {
   char text[INET6_ADDRSTRLEN] = {};
   const sockaddr* address = info->client_addr;
   if (address->sa_family == AF_INET) {
-    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
-              sizeof text);
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
   } else if (address->sa_family == AF_INET6) {
     inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
               sizeof text);
@@ -110,8 +109,7 @@ class HttpServerImpl {
                            MHD_ConnectionNotificationCode code);
 
   // The head of a request arrived: refuses at once what cannot be served whatever the body.
-  MHD_Result Begin(MHD_Connection* connection, const char* url, const char* method,
-                   Upload* upload);
+  MHD_Result Begin(MHD_Connection* connection, const char* url, const char* method, Upload* upload);
   MHD_Result Answer(MHD_Connection* connection, const char* url, const char* method,
                     const char* uploadData, size_t* uploadSize, Upload* upload);
   // Takes the next bytes of a body, within the limit of whoever sends it.
@@ -299,7 +297,8 @@ void HttpServerImpl::OnCompleted(void* cls, MHD_Connection* connection, void** r
   delete upload;
   *reqCls = nullptr;
   // The next request's head is due within the header time from now.
-  self->SetDeadline(connection, Clock::now() + std::chrono::seconds(self->options_.headerTimeoutSeconds));
+  self->SetDeadline(connection,
+                    Clock::now() + std::chrono::seconds(self->options_.headerTimeoutSeconds));
   std::lock_guard lock(self->mutex_);
   if (--self->inFlight_ == 0) self->idle_.notify_all();
 }
@@ -318,9 +317,8 @@ void HttpServerImpl::OnConnection(void* cls, MHD_Connection* connection, void**,
   const MHD_ConnectionInfo* info =
       MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
   if (!info) return;
-  self->connections_[connection] =
-      Tracked{info->connect_fd,
-              Clock::now() + std::chrono::seconds(self->options_.headerTimeoutSeconds)};
+  self->connections_[connection] = Tracked{
+      info->connect_fd, Clock::now() + std::chrono::seconds(self->options_.headerTimeoutSeconds)};
 }
 
 void HttpServerImpl::SetDeadline(MHD_Connection* connection,
@@ -347,8 +345,8 @@ MHD_Result HttpServerImpl::Begin(MHD_Connection* connection, const char* url, co
   if (std::strcmp(url, kPath) != 0 || std::strcmp(method, MHD_HTTP_METHOD_POST) != 0)
     return MHD_YES;  // answered once the body was dropped
   upload->address = ClientAddress(connection);
-  if (!IsCbor(MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
-                                          MHD_HTTP_HEADER_CONTENT_TYPE))) {
+  if (!IsCbor(
+          MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE))) {
     upload->refusedStatus = MHD_HTTP_UNSUPPORTED_MEDIA_TYPE;
     upload->refusal = FailureBody(
         QStringLiteral("Tipo de contenido no admitido: la solicitud debe ser application/cbor"));
@@ -430,12 +428,13 @@ MHD_Result HttpServerImpl::Answer(MHD_Connection* connection, const char* url, c
             .arg(kPath)
             .arg(upload->limit)
             .arg(anonymous ? QStringLiteral(" sin sesión") : QString()));
-    const QString message =
-        anonymous ? QStringLiteral("La solicitud sin una sesión válida supera el tamaño máximo "
-                                   "de %1 KiB")
-                        .arg(kMaxUnauthenticatedBytes / 1024)
-                  : QStringLiteral("La solicitud supera el tamaño máximo de %1 MiB")
-                        .arg(kMaxRequestBytes / (1024 * 1024));
+    const QString message = anonymous
+                                ? QStringLiteral(
+                                      "La solicitud sin una sesión válida supera el tamaño máximo "
+                                      "de %1 KiB")
+                                      .arg(kMaxUnauthenticatedBytes / 1024)
+                                : QStringLiteral("La solicitud supera el tamaño máximo de %1 MiB")
+                                      .arg(kMaxRequestBytes / (1024 * 1024));
     return Reply(connection, MHD_HTTP_CONTENT_TOO_LARGE, FailureBody(message), kCborType);
   }
   if (!upload->dispatched) {

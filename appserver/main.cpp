@@ -22,11 +22,11 @@
 //   --demo                                fill the demo data and print its users
 // Logs one line per request to stderr; SIGTERM or SIGINT ends it once the requests in
 // progress are answered or the grace period is over.
+#include <sys/resource.h>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QStringList>
-#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdio>

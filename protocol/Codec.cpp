@@ -77,7 +77,8 @@ class Writer {
       case QMetaType::ULongLong:
         // Readers take signed 64-bit integers only.
         if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-          throw EncodeError(QStringLiteral("Entero sin signo fuera de rango: %1").arg(v.toULongLong()));
+          throw EncodeError(
+              QStringLiteral("Entero sin signo fuera de rango: %1").arg(v.toULongLong()));
         w_.append(v.toULongLong());
         return;
       case QMetaType::Double:

@@ -221,7 +221,10 @@ ResponseStatus ReadOpenResponse(const QByteArray& bytes, ValueSink& sink) {
   }
   const qint64 rows = r.Int();
   const qint64 values = r.EnterArray();
-  if (rows < 0 || (count == 0 ? values != 0 : values != rows * count))
+  // Without overflow: rows of no column carry nothing, so there are none; otherwise every
+  // row holds `count` values, so the rows are at most the values (and the bytes).
+  if (rows < 0 ||
+      (count == 0 ? values != 0 || rows != 0 : values % count != 0 || values / count != rows))
     Malformed("filas incompletas");
   sink.Begin(columns, rows);
   for (qint64 row = 0; row < rows; ++row) {

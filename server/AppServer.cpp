@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <atomic>
+#include <type_traits>
 
 #include "platform/rtl/Exceptions.h"
 #include "protocol/Codec.h"
@@ -58,10 +59,15 @@ class AppServerImpl {
       Executor executor(pool_.Connection(), *dialect_);
       RequestLimits limits(limits_, executor.Database());
       ScopeRequest(executor, request.token);
-      if (const auto* login = std::get_if<protocol::LoginRequest>(&request.body))
-        return Success(Login(executor, options_, sessions_, *login, origin.loginDelayServed));
-      return std::visit([&](const auto& body) { return Answer(executor, request.token, body); },
-                        request.body);
+      return std::visit(
+          [&](const auto& body) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(body)>, protocol::LoginRequest>) {
+              return Success(Login(executor, options_, sessions_, body, origin.loginDelayServed));
+            } else {
+              return Answer(executor, request.token, body);
+            }
+          },
+          request.body);
     } catch (...) {
       return Failure(std::current_exception());
     }
@@ -149,11 +155,6 @@ class AppServerImpl {
   static bool HasCompanies(Executor& executor) {
     const protocol::RowSet rows = executor.Select(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE"));
     return !rows.rows.isEmpty() && rows.rows[0][0].toLongLong() > 0;
-  }
-
-  protocol::Response Answer(Executor& executor, const QString&,
-                            const protocol::LoginRequest& body) {
-    return Success(Login(executor, options_, sessions_, body, false));
   }
 
   protocol::Response Answer(Executor& executor, const QString& token,

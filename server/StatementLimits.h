@@ -52,7 +52,9 @@ class StatementLimits {
 };
 
 // The limits of one request on the calling thread's connection `db`, from construction to
-// destruction (one at a time per thread). rtl::EDatabaseError when the server is stopping.
+// destruction. A request whose statements run on more than one connection keeps one of these
+// for each (they nest; the innermost counts the rows). rtl::EDatabaseError when the server is
+// stopping.
 class RequestLimits {
  public:
   RequestLimits(StatementLimits& limits, QSqlDatabase& db);

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/data/SDCOMConnection.h"
+#include "platform/rtl/DateTime.h"
 #include "tests/appserver/RawHttp.h"
 #include "tests/appserver/ServerProcess.h"
 #include "tests/server/PgDatabase.h"
@@ -53,11 +55,30 @@ qint64 StatusKb(qint64 pid, const char* field) {
   return -1;
 }
 
+// Restarts the peak resident set (VmHWM) of a process at its current size.
+bool ResetPeak(qint64 pid) {
+  QFile refs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+  return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// The soft "Max open files" of a process (/proc/PID/limits), or -1.
+qint64 OpenFilesLimit(qint64 pid) {
+  QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+  if (!limits.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : limits.readAll().split('\n')) {
+    if (line.startsWith("Max open files")) {
+      const QList<QByteArray> fields = line.mid(14).simplified().split(' ');
+      return fields.isEmpty() ? -1 : fields.first().toLongLong();
+    }
+  }
+  return -1;
+}
+
 protocol::Request LoginRequest(const QString& user, const QString& password) {
   return protocol::Request{
-      QString(), protocol::LoginRequest{{QString(), user, password, QString("D"), 0,
-                                         QString("ZZaRadid"), QString("127.0.0.1"),
-                                         QString("DCOM")}}};
+      QString(),
+      protocol::LoginRequest{{QString(), user, password, QString("D"), 0, QString("ZZaRadid"),
+                              QString("127.0.0.1"), QString("DCOM")}}};
 }
 
 const protocol::LoginResponse* LoginOf(const protocol::Response& r) {
@@ -108,6 +129,7 @@ using HostileStatements = Hostile;
 // head deadline, and a third client logs in and calls at once.
 TEST_F(HostileLoad, LoginFloodAndIdleSocketsLeaveAnotherClientServed) {
   ASSERT_TRUE(Start({"--login-failures-per-address", "0", "--header-timeout", "3"}));
+  ASSERT_GE(OpenFilesLimit(server_.Pid()), 1024) << "the server raises its descriptor limit";
   std::vector<std::unique_ptr<RawHttp>> idle;
   for (int i = 0; i < 300; ++i) {
     idle.push_back(std::make_unique<RawHttp>(Port(), "127.0.0.2", 5000));
@@ -198,13 +220,60 @@ TEST_F(HostileLoad, FailedLoginsAreLimitedPerAddress) {
   EXPECT_FALSE(Login("AUDITOR", "127.0.0.5").isEmpty());
 }
 
+// The suite's own client keeps its connection open between calls; once the server closes it
+// at the head deadline, the next call connects again without the user noticing.
+TEST_F(HostileLoad, AClientIdlePastTheHeadDeadlineConnectsAgain) {
+  ASSERT_TRUE(Start({"--header-timeout", "1"}));
+  data::SDCOMConnection client;
+  client.SetClassID("{9321A83D-1511-4EE9-98CB-00707943553F}");
+  client.SetComputerName(server_.Computer());
+  QVariantList login{QVariantList{QString(), QString("JPEREZ"), QString(kPassword), QString("D"), 0,
+                                  QString("ZZaRadid"), QString("127.0.0.1"), QString("DCOM")},
+                     QVariantList{}, QString()};
+  ASSERT_NE(client.Call("ProgramLogin", login).toInt(), 1);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(client.Call("BuscarFechaServidor").typeId(), qMetaTypeId<rtl::TDateTime>());
+    QThread::msleep(1600);  // the server has closed the idle connection
+  }
+  EXPECT_EQ(client.Call("BuscarFechaServidor").typeId(), qMetaTypeId<rtl::TDateTime>());
+}
+
+// A stop with logins still waiting their delay (no grace) answers them at once and exits 0:
+// no connection is left suspended.
+TEST_F(HostileLoad, StopAnswersTheLoginsWaitingTheirDelay) {
+  ASSERT_TRUE(Start({"--stop-grace", "0", "--login-failures-per-address", "0"}));
+  for (int i = 0; i < 6; ++i)  // the 7th waits 4 s
+    Exchange(Port(), LoginRequest("AUDITOR", "no-es-la-clave"));
+  std::vector<protocol::Response> answers(4);
+  std::vector<std::thread> clients;
+  for (protocol::Response& answer : answers)
+    clients.emplace_back(
+        [&] { answer = Exchange(Port(), LoginRequest("AUDITOR", kPassword)).second; });
+  const auto joinClients = qScopeGuard([&] {
+    for (std::thread& t : clients) t.join();
+  });
+  QThread::msleep(500);
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_TRUE(server_.StopWith(SIGTERM, 10000)) << server_.Log().right(2000).toStdString();
+  EXPECT_LT(timer.elapsed(), 3500) << "the stop waited for the delays";
+  for (std::thread& t : clients) t.join();
+  clients.clear();
+  for (const protocol::Response& answer : answers) {
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.error.toStdString(),
+              "El servidor de aplicaciones se está deteniendo: intente más tarde.");
+  }
+}
+
 // A 60 MB body from nobody (no token, a forged one) is refused once its first bytes tell,
 // and the rest is dropped unread into memory; so are bodies left unfinished. The server's
 // peak memory does not follow the bodies.
 TEST_F(HostileLoad, LargeBodiesFromNobodyAreRefusedWithoutTheServerGrowing) {
   ASSERT_TRUE(Start({}));
-  const QString token = Login("JPEREZ");
-  ASSERT_FALSE(token.isEmpty());
+  // A login's password hash takes 64 MB for a moment: the peak starts after it.
+  ASSERT_FALSE(Login("JPEREZ").isEmpty());
+  ASSERT_TRUE(ResetPeak(server_.Pid()));
   const qint64 peakBefore = StatusKb(server_.Pid(), "VmHWM");
   ASSERT_GT(peakBefore, 0);
 
@@ -213,9 +282,9 @@ TEST_F(HostileLoad, LargeBodiesFromNobodyAreRefusedWithoutTheServerGrowing) {
     // A call carrying 60 MB of bytes, and one declaring 60 million elements.
     const QByteArray bytes =
         protocol::EncodeRequest({forged, protocol::CallRequest{"EjecutarSQL", {payload}}});
-    const QByteArray claimed = protocol::EncodeRequest({forged, protocol::CallRequest{"X", {}}})
-                                   .chopped(1) +
-                               QByteArray::fromHex("9a03938700") + payload.left(59999990);
+    const QByteArray claimed =
+        protocol::EncodeRequest({forged, protocol::CallRequest{"X", {}}}).chopped(1) +
+        QByteArray::fromHex("9a039386f6") + payload.left(59999990);
     for (const QByteArray& body : {bytes, claimed}) {
       RawHttp http(Port());
       ASSERT_TRUE(http.Send(Head("POST", "/zentia", body.size()) + body));
@@ -228,14 +297,15 @@ TEST_F(HostileLoad, LargeBodiesFromNobodyAreRefusedWithoutTheServerGrowing) {
   // Unfinished bodies held open.
   std::vector<std::unique_ptr<RawHttp>> unfinished;
   const QByteArray part =
-      protocol::EncodeRequest({"", protocol::CallRequest{"EjecutarSQL", {payload}}}).left(4'000'000);
+      protocol::EncodeRequest({"", protocol::CallRequest{"EjecutarSQL", {payload}}})
+          .left(4'000'000);
   for (int i = 0; i < 8; ++i) {
     unfinished.push_back(std::make_unique<RawHttp>(Port()));
     unfinished.back()->Send(Head("POST", "/zentia", 60'000'100) + part);
   }
   QThread::msleep(300);
   const qint64 peakAfter = StatusKb(server_.Pid(), "VmHWM");
-  EXPECT_LT(peakAfter - peakBefore, 32 * 1024)
+  EXPECT_LT(peakAfter - peakBefore, 16 * 1024)
       << "peak grew from " << peakBefore << " kB to " << peakAfter << " kB";
 
   // A session's body may be larger, up to the general limit, which a declared length over it
@@ -257,7 +327,8 @@ TEST_F(HostileStatements, EndlessStatementEndsAtItsTimeLimit) {
   const protocol::Response endless = Open(token, kEndless);
   EXPECT_LT(timer.elapsed(), 15000);
   EXPECT_FALSE(endless.ok);
-  EXPECT_EQ(endless.error.toStdString(), "La sentencia superó el tiempo máximo de 2 segundos y se canceló.");
+  EXPECT_EQ(endless.error.toStdString(),
+            "La sentencia superó el tiempo máximo de 2 segundos y se canceló.");
   const protocol::Response next = Open(token, "SELECT COD_EMPR FROM GN_EMPRE");
   EXPECT_TRUE(next.ok) << next.error.toStdString();
 }

@@ -84,8 +84,7 @@ class RawHttp {
 inline QByteArray Head(const char* method, const char* path, qsizetype length,
                        const char* type = "application/cbor") {
   return QByteArray(method) + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
-         "Content-Type: " + type + "\r\nContent-Length: " + QByteArray::number(length) +
-         "\r\n\r\n";
+         "Content-Type: " + type + "\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n";
 }
 
 inline QByteArray LoginBody(const QString& user, const QString& password) {

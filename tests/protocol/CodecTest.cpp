@@ -188,6 +188,36 @@ TEST(Codec, DamagedInputIsRefusedNeverTrusted) {
   EXPECT_THROW(DecodeResponse(good), DecodeError);  // a request is not a response
   // An array that claims more elements than there are bytes.
   EXPECT_THROW(DecodeRequest(QByteArray::fromHex("9b00000000ffffffff")), DecodeError);
+  // Open responses whose row count disagrees with their values: rows without columns, and
+  // a count whose product with the columns wraps around to the values there are.
+  Response response;
+  response.body = OpenResponse{};
+  const QByteArray empty = EncodeResponse(response);  // ..., [], 0, []
+  ASSERT_TRUE(empty.endsWith(QByteArray::fromHex("800080")));
+  auto refusal = [](const QByteArray& bytes) {
+    try {
+      DecodeResponse(bytes);
+      return std::string();
+    } catch (const DecodeError& e) {
+      return std::string(e.what());
+    }
+  };
+  EXPECT_EQ(refusal(empty.chopped(3) + QByteArray::fromHex("801a7fffffff80")),
+            "Mensaje mal formado: filas incompletas");
+  OpenResponse four;
+  four.data.columns = {{"A", FieldType::Integer, 0},
+                       {"B", FieldType::Integer, 0},
+                       {"C", FieldType::Integer, 0},
+                       {"D", FieldType::Integer, 0}};
+  four.data.rows = {{qint64(1), qint64(2), qint64(3), qint64(4)}};
+  response.body = four;
+  QByteArray wrapped = EncodeResponse(response);  // ..., 1, [1, 2, 3, 4]
+  ASSERT_TRUE(wrapped.endsWith(QByteArray::fromHex("018401020304")));
+  // 2^62 + 1 rows of four columns "are" four values once the product wraps.
+  wrapped = wrapped.chopped(6) + QByteArray::fromHex(
+                                     "1b4000000000000001"
+                                     "8401020304");
+  EXPECT_EQ(refusal(wrapped), "Mensaje mal formado: filas incompletas");
 }
 
 TEST(Codec, ValuesOutsideTheWireKindsAreRefused) {
@@ -233,10 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
         WireItemCase{"SmallestSigned", "3b7fffffffffffffff", true},
         WireItemCase{"BelowSmallestSigned", "3b8000000000000000", false},
         WireItemCase{"BelowEverything", "3bffffffffffffffff", false},
-        WireItemCase{"FirstDate", "d99859fbc1252ab200000000", true},       // -693593
+        WireItemCase{"FirstDate", "d99859fbc1252ab200000000", true},            // -693593
         WireItemCase{"DayBeforeFirstDate", "d99859fbc1252ab400000000", false},  // -693594
-        WireItemCase{"LastDate", "d99859fb41469240ffffac1d", true},         // 2958465.99999
-        WireItemCase{"YearTenThousand", "d99859fb4146924100000000", false},  // 2958466
+        WireItemCase{"LastDate", "d99859fb41469240ffffac1d", true},             // 2958465.99999
+        WireItemCase{"YearTenThousand", "d99859fb4146924100000000", false},     // 2958466
         WireItemCase{"NaNDate", "d99859fb7ff8000000000000", false},
         WireItemCase{"InfiniteDate", "d99859fb7ff0000000000000", false},
         WireItemCase{"HugeDate", "d99859fb7fe1ccf385ebc8a0", false}),  // 1e308
