@@ -295,7 +295,11 @@ DesignerWindow::DesignerWindow(const Report& report, QWidget* parent)
   LoadPanel();
 }
 
-DesignerWindow::~DesignerWindow() = default;
+DesignerWindow::~DesignerWindow() {
+  // Hiding the closing window takes the focus from its editors, which would report edits to
+  // a window half gone.
+  for (QWidget* w : findChildren<QWidget*>()) w->blockSignals(true);
+}
 
 QGraphicsView* DesignerWindow::Canvas() const { return view_; }
 

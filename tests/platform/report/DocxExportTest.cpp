@@ -145,7 +145,7 @@ TEST(DocxExport, AFileThatCannotBeWrittenIsRefusedWithItsName) {
     ExportDocx(PreparedReport{}, target);
     FAIL() << "no error";
   } catch (const rtl::Exception& e) {
-    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("No fue posible exportar el reporte a Word en \"")))
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("No fue posible exportar el reporte a Word en «")))
         << e.Message().toStdString();
     EXPECT_TRUE(e.Message().contains(QStringLiteral("plantilla.docx")));
   }
