@@ -15,6 +15,7 @@
 #include "src/auxiliary/Captura.h"
 #include "src/auxiliary/PermisosLabels.h"
 #include "src/deductions/DtmZaRadid.h"
+#include "src/deductions/RptZaRadid.h"
 #include "src/module/SessionState.h"
 
 namespace deductions {
@@ -189,5 +190,7 @@ void TfrmZaRadid::ZPFldCodConcClick() {
   // Whatever the user chose, the row's number follows its current values.
   dtm_.CalcularSecuencia();
 }
+
+void TfrmZaRadid::SpBImprimirClick() { ImprimirListado(this, dtm_, CdsGnEmpre()); }
 
 }  // namespace deductions
