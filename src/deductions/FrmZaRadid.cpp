@@ -15,6 +15,7 @@
 #include "src/auxiliary/Captura.h"
 #include "src/auxiliary/PermisosLabels.h"
 #include "src/deductions/DtmZaRadid.h"
+#include "platform/rtl/Exceptions.h"
 #include "src/deductions/RptZaRadid.h"
 #include "src/module/SessionState.h"
 
@@ -192,5 +193,13 @@ void TfrmZaRadid::ZPFldCodConcClick() {
 }
 
 void TfrmZaRadid::SpBImprimirClick() { ImprimirListado(this, dtm_, CdsGnEmpre()); }
+
+QString TfrmZaRadid::ImprimirListadoPdf(const QString& archivo) {
+  try {
+    return ListadoPdf(dtm_, CdsGnEmpre(), archivo).join(u'\n');
+  } catch (const std::exception& e) {
+    return rtl::MessageOf(e);
+  }
+}
 
 }  // namespace deductions

@@ -48,6 +48,8 @@ class TfrmZaRadid : public framework::TfrmFormaMaestro {
   void ZPFldCodConcClick();
   // "Imprimir": the printed list of the deductions on a printer chosen in the print dialog.
   void SpBImprimirClick() override;
+  // The printed list of every row of the current query as a PDF; "" when written whole.
+  QString ImprimirListadoPdf(const QString& archivo) override;
 
   // ---- the form view's controls (each carries its name as objectName) ----
   QWidget* PnlForma() const { return pnlForma_; }

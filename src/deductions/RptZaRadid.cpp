@@ -57,7 +57,7 @@ Band Banda(BandKind kind, double top, double alto) {
 struct Columna {
   double left, width;
 };
-constexpr Columna kColumnas[] = {{0, 80}, {80, 200}, {280, 70}, {350, 55}, {405, 195}, {600, 60}, {660, 80.41}};
+constexpr Columna kColumnas[] = {{0, 72}, {72, 198}, {270, 62}, {332, 50}, {382, 223}, {605, 60}, {665, 75.41}};
 
 }  // namespace
 
@@ -111,7 +111,7 @@ report::Report frxRptZaRadidDiseno(const TDtmZaRadid& dtm, data::TDataSet* empre
   columnas.views.push_back(Raya(2));
   for (int i = 0; i < listado.columnas.size() && i < int(std::size(kColumnas)); ++i)
     columnas.views.push_back(Memo(listado.columnas[i],
-                                  QRectF(kColumnas[i].left, 4, kColumnas[i].width, kLinea), 8, true,
+                                  QRectF(kColumnas[i].left, 4, kColumnas[i].width, kLinea), 7, true,
                                   i >= 5 ? HAlign::Center : HAlign::Left));
   columnas.views.push_back(Raya(20));
 
@@ -129,9 +129,9 @@ report::Report frxRptZaRadidDiseno(const TDtmZaRadid& dtm, data::TDataSet* empre
       campo("DtfNmbConcepto"),
       campo("NUM_CUOT"),
       campo("FEC_PROC")};
-  const Columna celdas[] = {kColumnas[0], kColumnas[1], kColumnas[2], kColumnas[3], {405, 45}, {450, 150}, kColumnas[5], kColumnas[6]};
+  const Columna celdas[] = {kColumnas[0], kColumnas[1], kColumnas[2], kColumnas[3], {382, 30}, {412, 193}, kColumnas[5], kColumnas[6]};
   for (int i = 0; i < 8; ++i)
-    datos.views.push_back(Memo(textos[i], QRectF(celdas[i].left, 0, celdas[i].width, kLinea), 8, false,
+    datos.views.push_back(Memo(textos[i], QRectF(celdas[i].left, 0, celdas[i].width, kLinea), 7, false,
                                i == 6 ? HAlign::Right : (i == 3 || i == 4 || i == 7 ? HAlign::Center : HAlign::Left)));
 
   // The record count.

@@ -432,6 +432,9 @@ void TfrmFormaMaestro::DBGFrmDblClick() { SpeedButton1Click(); }
 
 void TfrmFormaMaestro::SpBImprimirClick() { FuncionNoDisponible(); }
 void TfrmFormaMaestro::spbPreviewClick() { FuncionNoDisponible(); }
+QString TfrmFormaMaestro::ImprimirListadoPdf(const QString&) {
+  return QString::fromUtf8(kFuncionNoDisponible);
+}
 
 void TfrmFormaMaestro::FuncionNoDisponible() {
   kit::MessageBox(this, QString::fromUtf8(kFuncionNoDisponible),
