@@ -19,8 +19,8 @@ namespace host {
 namespace {
 
 void Avisar(const THostOptions& opciones, const QString& texto) {
-  // With a screenshot asked for nobody is there to answer a box.
-  if (opciones.captura.isEmpty())
+  // In an unattended run nobody is there to answer a box.
+  if (!opciones.Desatendida())
     QMessageBox::critical(nullptr, QStringLiteral("Zentia"), texto);
   else
     QTextStream(stderr) << texto << '\n';
@@ -52,7 +52,7 @@ int EjecutarMenu(const QStringList& argumentos) {
   QString clave = LeerClave(opciones.claveStdin);
   if (FaltanDatosIngreso(opciones, clave)) {
     // An unattended run has nobody to answer the login dialog.
-    if (!opciones.captura.isEmpty()) {
+    if (opciones.Desatendida()) {
       Avisar(opciones, QStringLiteral("Faltan el usuario, la clave, la empresa o el tipo de "
                                       "usuario para ingresar."));
       return kSalidaArgumentos;
@@ -81,7 +81,7 @@ int EjecutarMenu(const QStringList& argumentos) {
 
   THostWindow ventana(modulo);
   TAvisosDesatendidos avisos;
-  if (!opciones.captura.isEmpty()) avisos.Vigilar();
+  if (opciones.Desatendida()) avisos.Vigilar();
   const ZOpWindowHandle handle = modulo.Cargar(ArgumentosCarga(
       opciones, clave, QCoreApplication::applicationVersion(), rtl::DateTimeToStr(rtl::Now())));
   if (!ventana.Embeber(handle)) {
@@ -90,6 +90,7 @@ int EjecutarMenu(const QStringList& argumentos) {
     return kSalidaModulo;
   }
   if (!opciones.captura.isEmpty()) ventana.CapturarAlMostrar(opciones.captura);
+  if (!opciones.pdf.isEmpty()) ventana.ImprimirPdfAlMostrar(opciones.pdf);
   ventana.show();
   QApplication::exec();
   modulo.Descargar();

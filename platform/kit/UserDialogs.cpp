@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <utility>
 #include <vector>
@@ -131,6 +133,11 @@ std::optional<QString> DesktopDialogs::ChooseFolder(QWidget* owner, const QStrin
   return chosen;
 }
 
+bool DesktopDialogs::SetupPrinter(QWidget* owner, QPrinter& printer) {
+  QPrintDialog dialog(&printer, owner);
+  return dialog.exec() == QDialog::Accepted;
+}
+
 int DesktopDialogs::ShowModal(QDialog& dialog) {
   const int result = dialog.exec();
   return result == QDialog::Rejected ? mrCancel : result;
@@ -169,6 +176,11 @@ std::optional<QString> OpenFileName(QWidget* owner, const FileDialogOptions& opt
 std::optional<QString> ChooseFolder(QWidget* owner, const QString& title, const QString& folder) {
   ModalScope modal;
   return CurrentDialogs().ChooseFolder(owner, title, folder);
+}
+
+bool SetupPrinter(QWidget* owner, QPrinter& printer) {
+  ModalScope modal;
+  return CurrentDialogs().SetupPrinter(owner, printer);
 }
 
 int ShowModal(QDialog& dialog) {

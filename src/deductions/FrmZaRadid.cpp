@@ -15,6 +15,8 @@
 #include "src/auxiliary/Captura.h"
 #include "src/auxiliary/PermisosLabels.h"
 #include "src/deductions/DtmZaRadid.h"
+#include "platform/rtl/Exceptions.h"
+#include "src/deductions/RptZaRadid.h"
 #include "src/module/SessionState.h"
 
 namespace deductions {
@@ -188,6 +190,16 @@ void TfrmZaRadid::ZPFldCodConcClick() {
   EjecutarCaptura(*zpFldCodConc_);
   // Whatever the user chose, the row's number follows its current values.
   dtm_.CalcularSecuencia();
+}
+
+void TfrmZaRadid::SpBImprimirClick() { ImprimirListado(this, dtm_, CdsGnEmpre()); }
+
+QString TfrmZaRadid::ImprimirListadoPdf(const QString& archivo) {
+  try {
+    return ListadoPdf(dtm_, CdsGnEmpre(), archivo).join(u'\n');
+  } catch (const std::exception& e) {
+    return rtl::MessageOf(e);
+  }
 }
 
 }  // namespace deductions

@@ -196,7 +196,15 @@ QWidget* TfrmFormaMaestro::CrearBarraHerramientas() {
   for (const auto& t : impresion) {
     auto* b =
         BotonHerramienta(barra_, t.name, QString::fromUtf8(t.hint), QString::fromLatin1(t.glyph));
-    kit::Bind(b, &QToolButton::clicked, this, [this] { FuncionNoDisponible(); });
+    const QLatin1String name(t.name);
+    kit::Bind(b, &QToolButton::clicked, this, [this, name] {
+      if (name == QLatin1String("SpBImprimir"))
+        SpBImprimirClick();
+      else if (name == QLatin1String("SpBPreliminar"))
+        spbPreviewClick();
+      else
+        FuncionNoDisponible();
+    });
     fila->addWidget(b);
   }
   fila->addSpacing(6);
@@ -421,6 +429,12 @@ void TfrmFormaMaestro::SpeedButton1Click() {
 }
 
 void TfrmFormaMaestro::DBGFrmDblClick() { SpeedButton1Click(); }
+
+void TfrmFormaMaestro::SpBImprimirClick() { FuncionNoDisponible(); }
+void TfrmFormaMaestro::spbPreviewClick() { FuncionNoDisponible(); }
+QString TfrmFormaMaestro::ImprimirListadoPdf(const QString&) {
+  return QString::fromUtf8(kFuncionNoDisponible);
+}
 
 void TfrmFormaMaestro::FuncionNoDisponible() {
   kit::MessageBox(this, QString::fromUtf8(kFuncionNoDisponible),

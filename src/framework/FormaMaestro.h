@@ -144,6 +144,14 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   void MnuIGnDigifClick();
   // A tool this version does not offer.
   void FuncionNoDisponible();
+  // "Imprimir Reporte" / "Imprimir ..." and "Presentación Preliminar": a module with a printed
+  // list prints or previews it; the framework's own say the tool is not offered.
+  virtual void SpBImprimirClick();
+  virtual void spbPreviewClick();
+  // The printed list as a PDF at `archivo`, as "Imprimir" would print it, with no dialog (the
+  // menu's unattended runs call it by name). "" when it was written whole; otherwise what went
+  // wrong. The framework's own has no list: kFuncionNoDisponible.
+  Q_INVOKABLE virtual QString ImprimirListadoPdf(const QString& archivo);
   // Runs the main query by example with no condition of the user's: every row of the
   // current company. The menu's unattended runs call it by name before taking their picture.
   Q_INVOKABLE void ConsultarEmpresa();
