@@ -143,6 +143,8 @@ void TfrmZaRadid::IniciarForma() {
   zNtsCodEmpl_->SetDataSet(qry);
   zInfoAyuda1_->SetDataSet(qry);
   module::Sesion().gStCodProg = QString::fromLatin1(kCodigoPrograma);
+  // The previews of the module's reports get the window's adjustment.
+  NvAsignarRptPreview();
 }
 
 void TfrmZaRadid::cmbEmpresaChange() {
@@ -193,6 +195,11 @@ void TfrmZaRadid::ZPFldCodConcClick() {
 }
 
 void TfrmZaRadid::SpBImprimirClick() { ImprimirListado(this, dtm_, CdsGnEmpre()); }
+
+void TfrmZaRadid::spbPreviewClick() {
+  if (data::TDataSet* ds = dtm_.QryZaRadid(); ds && ds->Active()) ds->CheckBrowseMode();
+  MostrarPreview(frxRptZaRadidDiseno(dtm_, CdsGnEmpre()));
+}
 
 QString TfrmZaRadid::ImprimirListadoPdf(const QString& archivo) {
   try {

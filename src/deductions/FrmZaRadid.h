@@ -50,6 +50,9 @@ class TfrmZaRadid : public framework::TfrmFormaMaestro {
   void SpBImprimirClick() override;
   // The printed list of every row of the current query as a PDF; "" when written whole.
   QString ImprimirListadoPdf(const QString& archivo) override;
+  // "Presentación Preliminar": the printed list of every row of the current query in the
+  // preview.
+  void spbPreviewClick() override;
 
   // ---- the form view's controls (each carries its name as objectName) ----
   QWidget* PnlForma() const { return pnlForma_; }

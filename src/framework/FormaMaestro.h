@@ -27,6 +27,13 @@
 #include "src/framework/ErrorLibrary.h"
 #include "src/framework/UserRights.h"
 
+namespace report {
+class Report;
+namespace preview {
+class PreviewWindow;
+}
+}  // namespace report
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -152,6 +159,12 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   // menu's unattended runs call it by name). "" when it was written whole; otherwise what went
   // wrong. The framework's own has no list: kFuncionNoDisponible.
   Q_INVOKABLE virtual QString ImprimirListadoPdf(const QString& archivo);
+  // The preview adjustment: from NvAsignarRptPreview on, every report the window previews
+  // through MostrarPreview gets NvRptPreview (only a close box, the application's title).
+  void NvAsignarRptPreview() { rptPreviewAsignado_ = true; }
+  void NvRptPreview(report::preview::PreviewWindow& preview);
+  // Prepares `reporte` and shows it in the preview (modal).
+  void MostrarPreview(const report::Report& reporte);
   // Runs the main query by example with no condition of the user's: every row of the
   // current company. The menu's unattended runs call it by name before taking their picture.
   Q_INVOKABLE void ConsultarEmpresa();
@@ -278,6 +291,7 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
       beforeDeleteAnterior_;
   bool filtroAplicable_ = false;
   bool primeraVez_ = true;
+  bool rptPreviewAsignado_ = false;
   bool iniciada_ = false;
   bool enAppException_ = false;
   // This window while it lives, for the handlers it chained on datasets it does not own.

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScopeGuard>
@@ -20,6 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/kit/HandlerGuard.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/report/layout/PreRenderer.h"
 #include "platform/report/preview/PageSetupDialog.h"
@@ -365,11 +365,7 @@ void PreviewWindow::Print() {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(windowTitle());
   printer.setFromTo(1, int(prepared_->pages.size()));
-  QPrintDialog dialog(&printer, this);
-  dialog.setMinMax(1, int(prepared_->pages.size()));
-  dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage |
-                    QAbstractPrintDialog::PrintToFile);
-  if (kit::ShowModal(dialog) != kit::mrOk) return;
+  if (!kit::SetupPrinter(this, printer)) return;
   int from = 1, to = 0;
   if (printer.printRange() == QPrinter::PageRange) {
     from = printer.fromPage();
@@ -377,9 +373,8 @@ void PreviewWindow::Print() {
   } else if (printer.printRange() == QPrinter::CurrentPage) {
     from = to = CurrentPage() + 1;
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
   try {
+    kit::TWaitCursor wait;
     PrintReport(*prepared_, printer, from, to);
   } catch (const rtl::Exception& e) {
     ShowError(e.Message());
@@ -456,8 +451,7 @@ void PreviewWindow::PageSetup() {
   Report changed = *design_;
   for (Page& page : changed.pages) dialog.ApplyTo(page);
   try {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    kit::TWaitCursor wait;
     auto prepared = std::make_unique<PreparedReport>(report::Prepare(changed));
     prepared_ = std::move(prepared);
     design_ = std::move(changed);
@@ -468,9 +462,13 @@ void PreviewWindow::PageSetup() {
 }
 
 void ShowPreview(QWidget* owner, const Report& design, const PreviewHook& adjust) {
-  PreviewWindow window(design, owner);
-  if (adjust) adjust(window);
-  kit::ShowModal(window);
+  std::unique_ptr<PreviewWindow> window;
+  {
+    kit::TWaitCursor wait;
+    window = std::make_unique<PreviewWindow>(design, owner);
+  }
+  if (adjust) adjust(*window);
+  kit::ShowModal(*window);
 }
 
 }  // namespace report::preview
