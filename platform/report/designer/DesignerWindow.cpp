@@ -245,7 +245,7 @@ DesignerWindow::DesignerWindow(const Report& report, QWidget* parent)
   bandButton->setPopupMode(QToolButton::InstantPopup);
   toolbar->addWidget(bandButton);
   toolbar->addSeparator();
-  addAction(QStringLiteral("actDelete"), tr("Eliminar"), [this] { DeleteSelected(); });
+  QAction* remove = addAction(QStringLiteral("actDelete"), tr("Eliminar"), [this] { DeleteSelected(); });
   toolbar->addSeparator();
   // Text being typed in the panel becomes a change before undo looks at the stack.
   QUndoStack& stack = document_.UndoStack();
@@ -263,6 +263,11 @@ DesignerWindow::DesignerWindow(const Report& report, QWidget* parent)
 
   scene_ = new QGraphicsScene(this);
   view_ = new DesignView(scene_, *this);
+  // The Delete key removes the selection while the drawing has the focus (not while a text
+  // is being edited in the panel).
+  remove->setShortcut(QKeySequence::Delete);
+  remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  view_->addAction(remove);
   tree_ = new DataTree(this);
   tree_->setHeaderLabel(tr("Datos"));
   tree_->setDragEnabled(true);

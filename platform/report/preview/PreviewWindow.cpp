@@ -123,7 +123,10 @@ void PreviewWindow::Build() {
   setWindowTitle(tr("Vista preliminar"));
   resize(1000, 760);
 
-  auto* toolbar = new QToolBar(this);
+  // Two rows: the outputs, then the ways through the pages.
+  auto* outputs = new QToolBar(this);
+  auto* pagesBar = new QToolBar(this);
+  QToolBar* toolbar = outputs;
   const auto addAction = [&](const char* name, const QString& text, auto run) {
     QAction* a = toolbar->addAction(text);
     a->setObjectName(QString::fromLatin1(name));
@@ -138,6 +141,8 @@ void PreviewWindow::Build() {
   pageSetup_ = addAction("actPageSetup", tr("Configurar página"), [this] { PageSetup(); });
   pageSetup_->setEnabled(design_.has_value());
   toolbar->addSeparator();
+  addAction("actClose", tr("Cerrar"), [this] { reject(); });
+  toolbar = pagesBar;
   zoom_ = new QComboBox(toolbar);
   zoom_->setObjectName(QStringLiteral("cmbZoom"));
   zoom_->setEditable(true);
@@ -152,8 +157,8 @@ void PreviewWindow::Build() {
     if (ok) SetZoom(ZoomMode::Percent, p);
   });
   toolbar->addWidget(zoom_);
-  addAction("actZoomWidth", tr("Ancho de página"), [this] { SetZoom(ZoomMode::PageWidth); });
-  addAction("actZoomPage", tr("Página completa"), [this] { SetZoom(ZoomMode::WholePage); });
+  addAction("actZoomWidth", tr("Ancho"), [this] { SetZoom(ZoomMode::PageWidth); });
+  addAction("actZoomPage", tr("Página"), [this] { SetZoom(ZoomMode::WholePage); });
   toolbar->addSeparator();
   addAction("actFirst", tr("Primera"), [this] { GoToPage(0); });
   addAction("actPrior", tr("Anterior"), [this] { GoToPage(CurrentPage() - 1); });
@@ -178,10 +183,9 @@ void PreviewWindow::Build() {
                       kit::MB_OK | kit::MB_ICONINFORMATION);
   });
   connect(search_, &QLineEdit::returnPressed, find, &QAction::trigger);
-  QAction* outline = addAction("actOutline", tr("Índice"), [this] { outline_->setVisible(!outline_->isVisible()); });
+  QAction* outline = toolbar->addAction(tr("Índice"));
+  outline->setObjectName(QStringLiteral("actOutline"));
   outline->setCheckable(true);
-  toolbar->addSeparator();
-  addAction("actClose", tr("Cerrar"), [this] { reject(); });
 
   outline_ = new QTreeWidget(this);
   outline_->setHeaderLabel(tr("Índice"));
@@ -218,7 +222,8 @@ void PreviewWindow::Build() {
   status_->setStyleSheet(QStringLiteral("color: #a00000"));
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(toolbar);
+  layout->addWidget(outputs);
+  layout->addWidget(pagesBar);
   layout->addWidget(splitter, 1);
   layout->addWidget(status_);
   Reload();

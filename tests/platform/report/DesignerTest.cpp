@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGraphicsView>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -172,6 +173,36 @@ TEST(DesignerWindow, FieldsDropOnTheirBandAndThePagePanelTurnsThePage) {
   EXPECT_EQ(dropped->dataField, QStringLiteral("NOM_EMPL"));
   EXPECT_NEAR(dropped->geometry.left(), 30, 1.5);
   EXPECT_EQ(result->pages[0].orientation, Orientation::Landscape);
+}
+
+TEST(DesignerWindow, AStoredDesignGoesThroughUnchangedWhenNothingIsDone) {
+  QFile file(QStringLiteral(ZENTIA_REPORT_DESIGNS "/listado.fr3"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const Report stored = LoadFr3(file.readAll());
+  testsupport::ScopedDialogs dialogs;
+  dialogs->Drive([&](QDialog& dialog) {
+    auto& window = static_cast<DesignerWindow&>(dialog);
+    // Every view and band shown in the panel in turn: showing is not changing.
+    for (const Band& band : stored.pages[0].bands) {
+      window.Select(band.name);
+      for (const View& view : band.views) window.Select(view.name);
+    }
+    window.Select(QString());
+    QApplication::processEvents();
+    EXPECT_EQ(window.Document().UndoStack().count(), 0);
+    // The Delete key on the drawing removes the selected view.
+    window.Select(stored.pages[0].bands[0].views[0].name);
+    window.Canvas()->setFocus();
+    QTest::keyClick(window.Canvas(), Qt::Key_Delete);
+    EXPECT_EQ(window.Document().UndoStack().count(), 1);
+    Trigger(window, "actUndo");
+    window.accept();
+    return kit::mrOk;
+  });
+  const std::optional<Report> result = DesignReport(nullptr, stored);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->SameDesign(stored));
+  EXPECT_EQ(SaveFr3(*result), SaveFr3(stored));
 }
 
 TEST(DesignerWindow, CancellingWithChangesAsksAndGivesNothingBack) {

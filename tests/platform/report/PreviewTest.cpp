@@ -84,6 +84,9 @@ TEST_F(Preview, GoesThroughThePagesAndTheOutline) {
   EXPECT_EQ(window->CurrentPage(), 0);
   // A design without outline entries lists its pages.
   auto* outline = window->findChild<QTreeWidget*>();
+  EXPECT_FALSE(outline->isVisible());
+  Trigger("actOutline");
+  EXPECT_TRUE(outline->isVisible());
   ASSERT_EQ(outline->topLevelItemCount(), 3);
   EXPECT_EQ(outline->topLevelItem(2)->text(0), QStringLiteral("Página 3"));
   emit outline->itemClicked(outline->topLevelItem(2), 0);
