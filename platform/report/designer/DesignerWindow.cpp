@@ -157,9 +157,15 @@ class ViewItem : public QGraphicsRectItem {
   }
   void mouseReleaseEvent(QGraphicsSceneMouseEvent*) override {
     if (rect() == startRect_) return;
-    QRectF g(rect().topLeft() - origin_, rect().size());
-    if (view_.kind == ViewKind::Line && !resizing_) g.setSize(view_.geometry.size());
-    window_.document_.SetGeometry(view_.name, g);
+    QSizeF size = rect().size();
+    if (view_.kind == ViewKind::Line && !resizing_) size = view_.geometry.size();
+    // Dropped over another band's strip, the view moves onto that band.
+    QPointF inBand;
+    const QString band = resizing_ ? QString() : window_.BandAt(rect().topLeft(), &inBand);
+    if (!band.isEmpty())
+      window_.document_.MoveToBand(view_.name, band, QRectF(inBand, size));
+    else
+      window_.document_.SetGeometry(view_.name, QRectF(rect().topLeft() - origin_, size));
   }
 
  private:

@@ -1,6 +1,7 @@
 #include "platform/report/preview/PreviewWindow.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -183,6 +184,14 @@ void PreviewWindow::Build() {
                       kit::MB_OK | kit::MB_ICONINFORMATION);
   });
   connect(search_, &QLineEdit::returnPressed, find, &QAction::trigger);
+  find->setShortcut(QKeySequence::FindNext);
+  auto* focusSearch = new QAction(this);
+  focusSearch->setShortcut(QKeySequence::Find);
+  connect(focusSearch, &QAction::triggered, this, [this] {
+    search_->setFocus();
+    search_->selectAll();
+  });
+  QWidget::addAction(focusSearch);
   QAction* outline = toolbar->addAction(tr("Índice"));
   outline->setObjectName(QStringLiteral("actOutline"));
   outline->setCheckable(true);

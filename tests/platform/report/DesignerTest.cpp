@@ -74,7 +74,11 @@ TEST(DesignDocument, EveryChangeIsOneUndoStepThatRestoresTheDesign) {
   EXPECT_TRUE(doc.DeleteView(memo));
   EXPECT_FALSE(doc.DeleteView(memo)) << "a name that names nothing changes nothing";
   EXPECT_FALSE(doc.SetGeometry(QStringLiteral("Nada"), QRectF(0, 0, 5, 5)));
-  EXPECT_EQ(doc.UndoStack().count(), 7);
+  const QString other = doc.AddVariableMemo(QStringLiteral("MasterData1"), QStringLiteral("gStCodUsua"), QPointF());
+  EXPECT_EQ(doc.FindView(other)->text, QStringLiteral("[gStCodUsua]"));
+  EXPECT_TRUE(doc.MoveToBand(other, QStringLiteral("PageHeader1"), QRectF(5, 5, 60, 15)));
+  EXPECT_EQ(doc.BandOf(other), QStringLiteral("PageHeader1"));
+  EXPECT_EQ(doc.UndoStack().count(), 9);
 
   while (doc.UndoStack().canUndo()) doc.UndoStack().undo();
   EXPECT_TRUE(doc.Design().SameDesign(original));
@@ -120,6 +124,18 @@ TEST(DesignerWindow, ASessionAddsAMemoMovesItUndoesTheMoveAndGivesTheDesignBack)
     EXPECT_EQ(window.Document().FindView(memo)->text, QString());
     Trigger(window, "actUndo");  // the move
     EXPECT_EQ(window.Document().FindView(memo)->geometry, placed);
+
+    // Dragged up onto the page header's strip, the memo moves onto that band.
+    const QPoint from = window.ViewportRect(memo).topLeft() + QPoint(2, 2);
+    const QPoint to = window.ViewportRect(QStringLiteral("PageHeader1")).topLeft() + QPoint(12, 12);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    QApplication::processEvents();
+    EXPECT_EQ(window.Document().BandOf(memo), QStringLiteral("PageHeader1"));
+    EXPECT_NEAR(window.Document().FindView(memo)->geometry.top(), placed.top() + 10, 1.5);
+    Trigger(window, "actUndo");
+    EXPECT_EQ(window.Document().BandOf(memo), QStringLiteral("MasterData1"));
     window.accept();
     return kit::mrOk;
   });
