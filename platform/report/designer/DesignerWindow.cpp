@@ -506,6 +506,32 @@ void DesignerWindow::BuildPanel() {
   styles->addWidget(fontItalic_);
   styles->addWidget(fontUnderline_);
   vf->addRow(QString(), styles);
+  // Colours are chosen through the dialogs seam.
+  auto* colors = new QHBoxLayout;
+  fontColor_ = new QPushButton(tr("Color del texto..."), viewPanel);
+  fontColor_->setObjectName(QStringLiteral("btnColorFuente"));
+  connect(fontColor_, &QPushButton::clicked, this, [this] {
+    const View* v = document_.FindView(selected_);
+    if (!v) return;
+    if (const auto c = kit::ChooseColor(this, v->font.color))
+      ApplyView([&](View& view) { view.font.color = *c; }, tr("Color del texto"));
+  });
+  fillColor_ = new QPushButton(tr("Fondo..."), viewPanel);
+  fillColor_->setObjectName(QStringLiteral("btnColorFondo"));
+  connect(fillColor_, &QPushButton::clicked, this, [this] {
+    const View* v = document_.FindView(selected_);
+    if (!v) return;
+    if (const auto c = kit::ChooseColor(this, v->fill.isValid() ? v->fill : QColor(Qt::white)))
+      ApplyView([&](View& view) { view.fill = *c; }, tr("Color de fondo"));
+  });
+  noFill_ = new QPushButton(tr("Sin fondo"), viewPanel);
+  noFill_->setObjectName(QStringLiteral("btnSinFondo"));
+  connect(noFill_, &QPushButton::clicked, this,
+          [this] { ApplyView([&](View& view) { view.fill = QColor(); }, tr("Sin fondo")); });
+  colors->addWidget(fontColor_);
+  colors->addWidget(fillColor_);
+  colors->addWidget(noFill_);
+  vf->addRow(tr("Colores"), colors);
   hAlign_ = new QComboBox(viewPanel);
   hAlign_->addItems({tr("Izquierda"), tr("Derecha"), tr("Centro"), tr("Justificado")});
   connect(hAlign_, &QComboBox::activated, this,
@@ -680,8 +706,10 @@ void DesignerWindow::LoadPanel() {
     const double values[] = {v->geometry.left(), v->geometry.top(), v->geometry.width(), v->geometry.height()};
     for (int i = 0; i < 4; ++i) geo_[i]->setValue(UnitsToMm(values[i]));
     const bool text = v->kind == ViewKind::Memo || v->kind == ViewKind::SystemMemo;
+    fillColor_->setEnabled(v->kind != ViewKind::Line);
+    noFill_->setEnabled(v->kind != ViewKind::Line && v->fill.isValid());
     for (QWidget* w : std::initializer_list<QWidget*>{viewText_, fontName_, fontSize_, fontBold_, fontItalic_,
-                                                      fontUnderline_, hAlign_, vAlign_, wordWrap_, stretch_})
+                                                      fontUnderline_, fontColor_, hAlign_, vAlign_, wordWrap_, stretch_})
       w->setEnabled(text);
   } else if (const Band* b = document_.FindBand(selected_)) {
     panels_->setCurrentIndex(1);

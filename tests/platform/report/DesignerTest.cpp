@@ -10,6 +10,7 @@
 #include <QGraphicsView>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "platform/report/designer/DesignDocument.h"
@@ -175,6 +176,16 @@ TEST(DesignerWindow, FieldsDropOnTheirBandAndThePagePanelTurnsThePage) {
     QApplication::processEvents();
     EXPECT_EQ(window.Selected(), QStringLiteral("QryDatosNOM_EMPL"));
 
+    // Colours through the colour chooser; a cancelled chooser changes nothing.
+    dialogs->AnswerColor(QColor(200, 0, 0));
+    window.findChild<QPushButton*>(QStringLiteral("btnColorFuente"))->click();
+    dialogs->Cancel();
+    window.findChild<QPushButton*>(QStringLiteral("btnColorFondo"))->click();
+    dialogs->AnswerColor(QColor(Qt::yellow));
+    window.findChild<QPushButton*>(QStringLiteral("btnColorFondo"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(window.Document().UndoStack().count(), 3);
+
     window.Select(QString());  // the page
     auto* orientation = window.findChild<QComboBox*>(QStringLiteral("cmbOrientacion"));
     orientation->setCurrentIndex(1);
@@ -187,6 +198,8 @@ TEST(DesignerWindow, FieldsDropOnTheirBandAndThePagePanelTurnsThePage) {
   const View* dropped = result->FindView(QStringLiteral("QryDatosNOM_EMPL"));
   ASSERT_NE(dropped, nullptr);
   EXPECT_EQ(dropped->dataField, QStringLiteral("NOM_EMPL"));
+  EXPECT_EQ(dropped->font.color, QColor(200, 0, 0));
+  EXPECT_EQ(dropped->fill, QColor(Qt::yellow));
   EXPECT_NEAR(dropped->geometry.left(), 30, 1.5);
   EXPECT_EQ(result->pages[0].orientation, Orientation::Landscape);
 }

@@ -130,6 +130,14 @@ TEST_F(Preview, PrintsThroughThePrintDialog) {
 }
 
 TEST_F(Preview, ExportsToPdfAndWordAndSavesAndOpensPreparedReports) {
+  // A target that cannot be written is told and the preview goes on.
+  dialogs->AnswerFile(dir.filePath(QStringLiteral("no-existe/listado.pdf")));
+  dialogs->Answer(kit::IDOK);
+  Trigger("actPdf");
+  ASSERT_EQ(dialogs->Texts(Kind::MessageBox).size(), 1);
+  EXPECT_TRUE(dialogs->Texts(Kind::MessageBox)[0].startsWith(QStringLiteral("No fue posible escribir el archivo PDF")));
+  dialogs->Clear();
+
   const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
   dialogs->AnswerFile(pdf);
   Trigger("actPdf");
