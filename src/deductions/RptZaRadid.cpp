@@ -9,6 +9,7 @@
 #include "platform/report/layout/PreRenderer.h"
 #include "platform/report/render/PdfOutput.h"
 #include "src/deductions/DtmZaRadid.h"
+#include "src/services/RptPlantilla.h"
 
 namespace deductions {
 
@@ -21,21 +22,12 @@ using report::VAlign;
 using report::View;
 using report::ViewKind;
 
-constexpr double kAncho = 740.409927;  // Letter less 10 mm margins, in report units
-constexpr double kLinea = 15.11812;    // 4 mm
+constexpr double kAncho = services::kRptAncho;
+constexpr double kLinea = services::kRptLinea;
 
 View Memo(const QString& texto, const QRectF& caja, double puntos, bool negrita,
           HAlign h = HAlign::Left) {
-  View v;
-  v.kind = ViewKind::Memo;
-  v.text = texto;
-  v.geometry = caja;
-  v.font.size = puntos;
-  v.font.bold = negrita;
-  v.hAlign = h;
-  v.vAlign = VAlign::Center;
-  v.wordWrap = false;
-  return v;
+  return services::TextoRpt(texto, caja, puntos, negrita, h);
 }
 
 View Raya(double y) {
@@ -76,33 +68,11 @@ report::Report frxRptZaRadidDiseno(const TDtmZaRadid& dtm, data::TDataSet* empre
     if (dtm.frxRptZaRadidGetValue(nombre, v)) valor = v;
   };
 
-  report::Page page;
-  page.name = QStringLiteral("Page1");
-  page.SetPaper(report::kPaperLetter);
+  r.pages.push_back(services::PaginaCarta());
+  report::Page& page = r.pages.back();
   page.leftMargin = page.topMargin = page.rightMargin = page.bottomMargin = listado.margenMm;
-
   // Page header: logo, company, NIT, title; page, date and time at the right.
-  Band cabecera = Banda(BandKind::PageHeader, 0, 94.48825);
-  cabecera.name = QStringLiteral("PageHeader1");
-  View logo;
-  logo.kind = ViewKind::Picture;
-  logo.name = QStringLiteral("Picture1");
-  logo.geometry = QRectF(0, 0, 151.1812, 94.48825);
-  logo.dataSetName = QStringLiteral("GnEmpre");
-  logo.dataField = QStringLiteral("BMP_REPO");
-  logo.center = true;
-  cabecera.views.push_back(logo);
-  cabecera.views.push_back(Memo(QStringLiteral("[GnEmpre.\"NOM_EMPR\"]"),
-                                QRectF(151.1812, 11.33859, 453.5436, 18.89765), 10, true, HAlign::Center));
-  cabecera.views.push_back(Memo(QStringLiteral("NIT: [GnEmpre.\"NIT_EMPR\"]"),
-                                QRectF(151.1812, 30.23624, 453.5436, kLinea), 8, true, HAlign::Center));
-  cabecera.views.push_back(Memo(listado.titulo, QRectF(151.1812, 45.35436, 453.5436, kLinea), 8,
-                                true, HAlign::Center));
-  for (int i = 0; i < listado.cabeceraDerecha.size(); ++i) {
-    View v = Memo(listado.cabeceraDerecha[i], QRectF(642.5201, 30.23624 + i * kLinea, 98.26778, kLinea), 7, true);
-    v.kind = ViewKind::SystemMemo;
-    cabecera.views.push_back(v);
-  }
+  const Band cabecera = services::CabeceraEmpresa(QStringLiteral("GnEmpre"), {listado.titulo}, 7);
 
   // The column header between two rules, on every page.
   Band columnas = Banda(BandKind::Header, 100, 22);
@@ -153,14 +123,7 @@ report::Report frxRptZaRadidDiseno(const TDtmZaRadid& dtm, data::TDataSet* empre
     pie.views.push_back(producto);
   }
 
-  for (Band* b : {&cabecera, &columnas, &datos, &resumen, &pie}) {
-    for (View& v : b->views) v.name.clear();
-    std::vector<View> vistas = std::move(b->views);
-    b->views.clear();
-    Band& puesta = r.AddBand(page, *b);
-    for (View& v : vistas) r.AddView(puesta, std::move(v));
-  }
-  r.pages.push_back(std::move(page));
+  for (const Band& b : {cabecera, columnas, datos, resumen, pie}) r.AddBand(page, b);
   return r;
 }
 

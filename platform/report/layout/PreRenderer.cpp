@@ -657,6 +657,7 @@ class Run final : public ExpressionContext {
       }
     }
     pageOpen_ = false;
+    out_.pages.back().Squeeze();
     if (options_.progress) options_.progress(pageNo_);
   }
 

@@ -169,3 +169,48 @@ void TextBlock::Draw(QPainter& painter, const QRectF& box) const {
 }
 
 }  // namespace report
+
+namespace report {
+
+TextPainter::TextPainter(const TextStyle& style)
+    : style_(style), font_(QtFont(style.font), MetricsDevice()) {
+  const QFontMetricsF metrics(font_, MetricsDevice());
+  ascent_ = metrics.ascent();
+  height_ = metrics.height();
+}
+
+void TextPainter::Draw(QPainter& painter, const QRectF& box, const QString& text) const {
+  if (text.isEmpty()) return;
+  const bool plain = !style_.html && !text.contains(u'\n') && !text.contains(u'\r');
+  const QRectF inner = box.adjusted(style_.padX, style_.padY, -style_.padX, -style_.padY);
+  double width = 0;
+  if (plain) {
+    const QFontMetricsF metrics(font_, MetricsDevice());
+    width = metrics.horizontalAdvance(text);
+  }
+  if (!plain || (style_.wordWrap && width > inner.width())) {
+    TextBlock(text, style_, box.width()).Draw(painter, box);
+    return;
+  }
+  double x = inner.left();
+  if (style_.hAlign == HAlign::Right)
+    x = inner.right() - width;
+  else if (style_.hAlign == HAlign::Center)
+    x = inner.left() + (inner.width() - width) / 2;
+  double top = inner.top();
+  if (style_.vAlign == VAlign::Center)
+    top += (inner.height() - height_) / 2;
+  else if (style_.vAlign == VAlign::Bottom)
+    top += inner.height() - height_;
+  const bool overflows = width > inner.width() + 0.5 || height_ > inner.height() + 0.5;
+  if (overflows) {
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+  }
+  painter.setFont(font_);
+  painter.setPen(style_.font.color);
+  painter.drawText(QPointF(x, top + ascent_), text);
+  if (overflows) painter.restore();
+}
+
+}  // namespace report

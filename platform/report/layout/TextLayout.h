@@ -9,6 +9,7 @@
 // LF or CR) always break the line.
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QRectF>
 #include <QString>
 #include <QTextLayout>
@@ -46,6 +47,20 @@ class TextBlock {
   std::unique_ptr<QTextLayout> layout_;
   double height_ = 0;
   double width_ = 0;
+};
+
+// Draws texts of one style, each into its box, as TextBlock lays them out: a plain text that
+// stays on one line is drawn straight with the style's font metrics (most of a list's cells);
+// anything else goes through TextBlock.
+class TextPainter {
+ public:
+  explicit TextPainter(const TextStyle& style);
+  void Draw(QPainter& painter, const QRectF& box, const QString& text) const;
+
+ private:
+  TextStyle style_;
+  QFont font_;  // resolved for the 96-dpi metrics device
+  double ascent_, height_;
 };
 
 }  // namespace report
