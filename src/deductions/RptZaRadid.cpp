@@ -139,18 +139,23 @@ QStringList ListadoPdf(const TDtmZaRadid& dtm, data::TDataSet* empresa, const QS
 
 void ImprimirListado(QWidget* ventana, const TDtmZaRadid& dtm, data::TDataSet* empresa) {
   if (data::TDataSet* ds = dtm.QryZaRadid(); ds && ds->Active()) ds->CheckBrowseMode();
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(TListadoZaRadid().titulo);
-  if (!kit::SetupPrinter(ventana, printer)) return;
-  QStringList errores;
+  report::PreparedReport listado;
   {
     kit::TWaitCursor espera;
-    const report::PreparedReport listado = PrepararListado(dtm, empresa);
-    errores = listado.errors;
+    listado = PrepararListado(dtm, empresa);
+  }
+  // The dialog offers the list's own pages.
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(TListadoZaRadid().titulo);
+  printer.setFromTo(1, int(listado.pages.size()));
+  if (!kit::SetupPrinter(ventana, printer)) return;
+  {
+    kit::TWaitCursor espera;
     const int desde = printer.printRange() == QPrinter::PageRange ? printer.fromPage() : 1;
     const int hasta = printer.printRange() == QPrinter::PageRange ? printer.toPage() : 0;
     report::PrintReport(listado, printer, desde, hasta);
   }
+  const QStringList& errores = listado.errors;
   if (!errores.isEmpty())
     kit::MessageBox(ventana,
                     QStringLiteral("El listado se imprimió, pero no todo pudo mostrarse:\n") +

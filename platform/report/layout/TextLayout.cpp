@@ -1,6 +1,7 @@
 #include "platform/report/layout/TextLayout.h"
 
 #include <QImage>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
 
@@ -172,22 +173,23 @@ void TextBlock::Draw(QPainter& painter, const QRectF& box) const {
 
 namespace report {
 
-TextPainter::TextPainter(const TextStyle& style)
-    : style_(style), font_(QtFont(style.font), MetricsDevice()) {
-  const QFontMetricsF metrics(font_, MetricsDevice());
+TextPainter::TextPainter(const TextStyle& style, const QPainter& painter)
+    : style_(style), metricsFont_(QtFont(style.font), MetricsDevice()) {
+  const QFontMetricsF metrics(metricsFont_, MetricsDevice());
   ascent_ = metrics.ascent();
   height_ = metrics.height();
+  // The painter's coordinates are report units: a font of the device's own resolution would be
+  // scaled once more by the painter's transform, so its point size is given in units.
+  deviceFont_ = QtFont(style.font);
+  const int dpi = painter.device() ? painter.device()->logicalDpiY() : int(kUnitsPerInch);
+  deviceFont_.setPointSizeF(deviceFont_.pointSizeF() * kUnitsPerInch / std::max(1, dpi));
 }
 
 void TextPainter::Draw(QPainter& painter, const QRectF& box, const QString& text) const {
   if (text.isEmpty()) return;
   const bool plain = !style_.html && !text.contains(u'\n') && !text.contains(u'\r');
   const QRectF inner = box.adjusted(style_.padX, style_.padY, -style_.padX, -style_.padY);
-  double width = 0;
-  if (plain) {
-    const QFontMetricsF metrics(font_, MetricsDevice());
-    width = metrics.horizontalAdvance(text);
-  }
+  const double width = plain ? QFontMetricsF(metricsFont_, MetricsDevice()).horizontalAdvance(text) : 0;
   if (!plain || (style_.wordWrap && width > inner.width())) {
     TextBlock(text, style_, box.width()).Draw(painter, box);
     return;
@@ -203,14 +205,12 @@ void TextPainter::Draw(QPainter& painter, const QRectF& box, const QString& text
   else if (style_.vAlign == VAlign::Bottom)
     top += inner.height() - height_;
   const bool overflows = width > inner.width() + 0.5 || height_ > inner.height() + 0.5;
-  if (overflows) {
-    painter.save();
-    painter.setClipRect(box, Qt::IntersectClip);
-  }
-  painter.setFont(font_);
+  painter.save();
+  if (overflows) painter.setClipRect(box, Qt::IntersectClip);
+  painter.setFont(deviceFont_);
   painter.setPen(style_.font.color);
   painter.drawText(QPointF(x, top + ascent_), text);
-  if (overflows) painter.restore();
+  painter.restore();
 }
 
 }  // namespace report

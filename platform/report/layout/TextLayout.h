@@ -9,7 +9,6 @@
 // LF or CR) always break the line.
 
 #include <QFont>
-#include <QFontMetricsF>
 #include <QRectF>
 #include <QString>
 #include <QTextLayout>
@@ -50,17 +49,18 @@ class TextBlock {
 };
 
 // Draws texts of one style, each into its box, as TextBlock lays them out: a plain text that
-// stays on one line is drawn straight with the style's font metrics (most of a list's cells);
-// anything else goes through TextBlock.
+// stays on one line (most of a list's cells) is drawn straight with the style's font sized
+// for the painter's device, anything else through TextBlock. One per style and painter.
 class TextPainter {
  public:
-  explicit TextPainter(const TextStyle& style);
+  TextPainter(const TextStyle& style, const QPainter& painter);
   void Draw(QPainter& painter, const QRectF& box, const QString& text) const;
 
  private:
   TextStyle style_;
-  QFont font_;  // resolved for the 96-dpi metrics device
-  double ascent_, height_;
+  QFont metricsFont_;  // the 96-dpi font lines are measured with
+  QFont deviceFont_;   // the same size in report units on the painter's device
+  double ascent_ = 0, height_ = 0;
 };
 
 }  // namespace report

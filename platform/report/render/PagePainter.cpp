@@ -52,7 +52,7 @@ void PaintPage(QPainter& painter, const PreparedReport& report, const PreparedPa
       case Item::Text: {
         if (item.style >= report.textStyles.size()) break;
         auto& text = texts[item.style];
-        if (!text) text = std::make_unique<TextPainter>(report.textStyles[item.style]);
+        if (!text) text = std::make_unique<TextPainter>(report.textStyles[item.style], painter);
         text->Draw(painter, box, page.Text(item));
         break;
       }
