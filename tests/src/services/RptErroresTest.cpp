@@ -14,6 +14,10 @@
 #include "src/services/DirectConnection.h"
 #include "src/services/DtmGnLibre.h"
 #include "src/services/RptErrores.h"
+#include "platform/kit/Application.h"
+#include "platform/report/preview/PreviewWindow.h"
+#include "src/framework/RptPreview.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/src/services/RemoteLogFixture.h"
 
 namespace {
@@ -63,6 +67,30 @@ TEST_F(RptErroresSuite, PrintsTheLoggedErrorsUnderTheCompany) {
         QString("1: Entrada del log"), QString("Zentia: ZZaRadid"), QString("Usuario: JPEREZ")})
     EXPECT_TRUE(out.simplified().contains(expected)) << expected.toStdString() << "\n" << out.toStdString();
   EXPECT_FALSE(out.contains("<b>")) << "the tags are interpreted, not printed";
+}
+
+// In the module the report shows in the preview, captioned with the application's title.
+TEST_F(RptErroresSuite, TheModuleShowsItInThePreview) {
+  WriteLog(9005);
+  data::SClientDataSet company;
+  OpenCompany(company);
+  dtm_->InicLog();
+  dtm_->GrabarLogCli(3, "Concepto sin cuenta");
+  dtm_->gSmCodigoEmpresa = 1;
+  dtm_->MostrarRptErrores = framework::MostrarRptErrores;
+  testsupport::ScopedDialogs dialogs;
+  QString caption;
+  bool found = false;
+  dialogs->Drive([&](QDialog& dialog) {
+    auto& preview = dynamic_cast<report::preview::PreviewWindow&>(dialog);
+    caption = preview.windowTitle();
+    found = preview.Find("Concepto sin cuenta") && preview.Find("Entrada del log");
+    return kit::mrCancel;
+  });
+  dtm_->GenerarRptError(9005, &company, false);
+  EXPECT_EQ(dialogs->Texts(testsupport::ScriptedDialogs::Kind::Modal), QStringList("frmVistaPrevia"));
+  EXPECT_EQ(caption, kit::TApplication::Instance().Title());
+  EXPECT_TRUE(found);
 }
 
 }  // namespace
