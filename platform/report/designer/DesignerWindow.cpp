@@ -14,6 +14,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,6 +196,28 @@ class DesignView : public QGraphicsView {
     if (parts.size() < 3) return e->ignore();
     window_.Drop(parts[0], parts[1], parts[2], mapToScene(e->position().toPoint()));
     e->acceptProposedAction();
+  }
+  // The arrow keys move the selected view by one unit (a millimetre with Ctrl); with Shift
+  // they change its size.
+  void keyPressEvent(QKeyEvent* e) override {
+    const View* v = window_.document_.FindView(window_.Selected());
+    QPointF d;
+    switch (e->key()) {
+      case Qt::Key_Left: d = {-1, 0}; break;
+      case Qt::Key_Right: d = {1, 0}; break;
+      case Qt::Key_Up: d = {0, -1}; break;
+      case Qt::Key_Down: d = {0, 1}; break;
+      default: return QGraphicsView::keyPressEvent(e);
+    }
+    if (!v) return e->ignore();
+    if (e->modifiers() & Qt::ControlModifier) d *= kUnitsPerMm;
+    QRectF g = v->geometry;
+    if (e->modifiers() & Qt::ShiftModifier)
+      g.setSize(g.size() + QSizeF(d.x(), d.y()));
+    else
+      g.translate(d);
+    window_.document_.SetGeometry(v->name, g);
+    e->accept();
   }
   void mousePressEvent(QMouseEvent* e) override {
     QGraphicsView::mousePressEvent(e);

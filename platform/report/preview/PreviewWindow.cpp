@@ -297,6 +297,12 @@ void PreviewWindow::SetZoom(ZoomMode mode, double percent) {
   if (mode == ZoomMode::PageWidth) scale = std::max(10, room.width()) / pageWidth;
   if (mode == ZoomMode::WholePage)
     scale = std::min(std::max(10, room.width()) / pageWidth, std::max(10, room.height()) / pageHeight);
+  // The pages stacked must fit in the tallest widget there is: a long report is not zoomed
+  // in further than that allows.
+  double total = 0;
+  for (const PreparedPage& p : prepared_->pages) total += p.height;
+  const double gaps = double(kGap) * double(prepared_->pages.size() + 1);
+  if (total > 0) scale = std::min(scale, (double(QWIDGETSIZE_MAX) - gaps - 1) / total);
   const int page = CurrentPage();
   {
     scrolling_ = true;

@@ -225,6 +225,16 @@ TEST(DesignerWindow, AStoredDesignGoesThroughUnchangedWhenNothingIsDone) {
     QTest::keyClick(window.Canvas(), Qt::Key_Delete);
     EXPECT_EQ(window.Document().UndoStack().count(), 1);
     Trigger(window, "actUndo");
+    // The arrow keys nudge it, one undo step a press.
+    const View first = stored.pages[0].bands[0].views[0];
+    window.Select(first.name);
+    QTest::keyClick(window.Canvas(), Qt::Key_Right);
+    QTest::keyClick(window.Canvas(), Qt::Key_Down, Qt::ShiftModifier);
+    const QRectF nudged = window.Document().FindView(first.name)->geometry;
+    EXPECT_EQ(nudged.topLeft(), first.geometry.topLeft() + QPointF(1, 0));
+    EXPECT_EQ(nudged.height(), first.geometry.height() + 1);
+    Trigger(window, "actUndo");
+    Trigger(window, "actUndo");
     window.accept();
     return kit::mrOk;
   });
