@@ -98,6 +98,12 @@ TEST(ReportStorage, AModelMadeHereRoundTrips) {
   memo.highlight.condition = QStringLiteral("<Line#> > 1");
   memo.fill = QColor(192, 192, 192);
   r.AddView(added, memo);
+  View picture;
+  picture.kind = ViewKind::Picture;
+  picture.geometry = QRectF(200, 0, 50, 15);
+  picture.picture = QImage(6, 3, QImage::Format_RGB32);
+  picture.picture.fill(QColor(10, 20, 30));
+  r.AddView(added, picture);
   r.pages.push_back(page);
   r.AddVariable(QStringLiteral(" Globales"), QStringLiteral("gStCodUsua"));
   r.dataSetNames << QStringLiteral("QryDatos");
@@ -117,6 +123,10 @@ TEST(ReportStorage, AModelMadeHereRoundTrips) {
   EXPECT_DOUBLE_EQ(v->font.size, 9.0);
   EXPECT_EQ(v->highlight.condition, memo.highlight.condition);
   EXPECT_DOUBLE_EQ(back.pages[0].paperHeight, 279.4);
+  const View* p = back.FindView(QStringLiteral("Picture1"));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->picture.size(), QSize(6, 3));
+  EXPECT_EQ(p->picture.pixel(1, 1), QColor(10, 20, 30).rgb());
   EXPECT_EQ(back.FindVariable(QStringLiteral("gStCodUsua"))->name, QStringLiteral("gStCodUsua"));
 }
 
