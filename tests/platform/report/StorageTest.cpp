@@ -130,6 +130,15 @@ TEST(ReportStorage, AModelMadeHereRoundTrips) {
   EXPECT_EQ(back.FindVariable(QStringLiteral("gStCodUsua"))->name, QStringLiteral("gStCodUsua"));
 }
 
+TEST(ReportStorage, APageWithoutMeasuresTakesThoseOfItsPaper) {
+  const Report letter = LoadFr3("<TfrxReport><TfrxReportPage Name=\"P\" PaperSize=\"1\" Orientation=\"poLandscape\"/></TfrxReport>");
+  EXPECT_DOUBLE_EQ(letter.pages[0].paperWidth, 279.4);
+  EXPECT_DOUBLE_EQ(letter.pages[0].paperHeight, 215.9);
+  const Report other = LoadFr3("<TfrxReport><TfrxReportPage Name=\"P\" PaperSize=\"5\"/></TfrxReport>");
+  EXPECT_DOUBLE_EQ(other.pages[0].paperWidth, 210.0);
+  EXPECT_EQ(other.pages[0].paperSize, 5);
+}
+
 struct Hostile {
   const char* name;
   QByteArray bytes;
