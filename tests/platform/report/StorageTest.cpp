@@ -4,8 +4,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <random>
 
+#include "platform/report/layout/PreRenderer.h"
 #include "platform/report/model/Fr3Storage.h"
+#include "tests/platform/report/ReportFixture.h"
 
 namespace report {
 namespace {
@@ -190,6 +193,49 @@ INSTANTIATE_TEST_SUITE_P(
       n.replace(u' ', u'_');
       return n.toStdString();
     });
+
+// Mutations of a real design (bytes changed, dropped and repeated, with a fixed seed): each
+// one is refused with a message or read, and what is read lays out; none crashes.
+TEST(ReportStorage, MutatedDesignsAreRefusedOrPrintedNeverACrash) {
+  const QByteArray original = Design("listado.fr3");
+  std::mt19937 random(20261225);
+  int read = 0;
+  for (int round = 0; round < 3000; ++round) {
+    QByteArray bytes = original;
+    const int edits = 1 + int(random() % 8);
+    for (int e = 0; e < edits; ++e) {
+      const qsizetype at = qsizetype(random() % quint32(bytes.size()));
+      switch (random() % 4) {
+        case 0:
+          bytes[at] = char(random() % 256);
+          break;
+        case 1:
+          bytes.remove(at, qsizetype(random() % 40));
+          break;
+        case 2:
+          bytes.insert(at, bytes.mid(at, qsizetype(random() % 200)));
+          break;
+        default:
+          bytes[at] = "<>\"=&[]#.,-9"[random() % 13];
+          break;
+      }
+    }
+    try {
+      Report r = LoadFr3(bytes);
+      ++read;
+      auto rows = testing::MakeRows({QStringLiteral("NOMBRE"), QStringLiteral("VALOR")},
+                                    {{QStringLiteral("a"), QStringLiteral("1")}});
+      r.SetDataSet(QStringLiteral("Qry"), rows.get());
+      PrepareOptions options;
+      options.maxPages = 50;
+      const PreparedReport prepared = Prepare(r, options);
+      EXPECT_FALSE(prepared.pages.empty());
+    } catch (const rtl::Exception& e) {
+      EXPECT_FALSE(e.Message().isEmpty());
+    }
+  }
+  EXPECT_GT(read, 0) << "some mutations still make a design";
+}
 
 TEST(ReportStorage, AMissingFileSaysWhich) {
   try {
