@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <random>
 
 #include "platform/report/preview/PreparedFile.h"
 
@@ -99,6 +100,32 @@ TEST(PreparedFile, EveryTruncationIsRefusedWithItsMessage) {
           << e.Message().toStdString();
     }
   }
+}
+
+TEST(PreparedFile, SeededMutationsAreReadOrRefusedNeverPastTheirEnd) {
+  const QByteArray bytes = SavePrepared(Sample());
+  std::mt19937 random(20261225);
+  int refused = 0;
+  for (int round = 0; round < 2000; ++round) {
+    QByteArray mutated = bytes;
+    const int changes = 1 + int(random() % 4);
+    for (int c = 0; c < changes; ++c)
+      mutated[qsizetype(random() % quint32(mutated.size()))] = char(random() % 256);
+    try {
+      const PreparedReport read = LoadPrepared(mutated);
+      // What is read is whole: every item names a style or image that exists.
+      for (const PreparedPage& page : read.pages)
+        for (const Item& item : page.Items()) {
+          if (item.kind == Item::Text) ASSERT_LT(item.style, read.textStyles.size());
+          if (item.kind == Item::Line) ASSERT_LT(item.style, read.pens.size());
+          if (item.kind == Item::Rect) ASSERT_LT(item.style, read.boxStyles.size());
+          if (item.kind == Item::Image) ASSERT_LT(item.data, read.images.size());
+        }
+    } catch (const EPreparedFileError&) {
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 0);
 }
 
 // Byte offsets in Sample()'s file: magic 0, version 4, paper 8..55, orientation 56, the
