@@ -25,7 +25,8 @@ TLecturaOpciones LeerOpciones(const QStringList& argumentos) {
   const TValor valores[] = {
       {"--modulo", &o.modulo},     {"--usuario", &o.usuario},     {"--empresa", &o.empresa},
       {"--tipo", &o.tipo},         {"--protocolo", &o.protocolo}, {"--servidor", &o.servidor},
-      {"--contexto", &o.contexto}, {"--condicion", &o.condicion}, {"--screenshot", &o.captura}};
+      {"--contexto", &o.contexto}, {"--condicion", &o.condicion}, {"--screenshot", &o.captura},
+      {"--pdf", &o.pdf}};
   for (qsizetype i = 1; i < argumentos.size(); ++i) {
     QString nombre = argumentos[i];
     std::optional<QString> valor;
@@ -63,6 +64,10 @@ TLecturaOpciones LeerOpciones(const QStringList& argumentos) {
     }
     *opcion->destino = *valor;
   }
+  if (!o.captura.isEmpty() && !o.pdf.isEmpty()) {
+    lectura.error = QStringLiteral("Use --screenshot o --pdf, no ambos a la vez.");
+    return lectura;
+  }
   o.tipo = o.tipo.trimmed().toUpper();
   if (!o.tipo.isEmpty() && o.tipo != u"C" && o.tipo != u"D" && o.tipo != u"A") {
     lectura.error = QStringLiteral("Tipo de usuario no válido: %1 (C, D o A)").arg(o.tipo);
@@ -95,6 +100,8 @@ QString TextoAyuda() {
       "  --modulo NOMBRE      módulo a abrir (RIrAziri)\n"
       "  --clave-stdin        lee la clave de la entrada estándar\n"
       "  --screenshot ARCHIVO guarda la ventana en un PNG y termina\n"
+      "  --pdf ARCHIVO        imprime el listado del módulo (todas las filas de la empresa)\n"
+      "                       en un PDF y termina\n"
       "\n"
       "La clave se lee de --clave-stdin, de la variable ZENTIA_PASSWORD o del diálogo de\n"
       "ingreso; nunca de la línea de órdenes.\n");

@@ -22,6 +22,9 @@ struct THostOptions {
   QString condicion;        // the host filter condition
   bool claveStdin = false;  // read the password from standard input
   QString captura;          // --screenshot: PNG of the window, then exit
+  QString pdf;              // --pdf: the module's printed list as a PDF, then exit
+  // Nobody watches the run (--screenshot or --pdf): no dialog may wait for an answer.
+  bool Desatendida() const { return !captura.isEmpty() || !pdf.isEmpty(); }
 };
 
 // The command line read into options, or the reason it cannot be used. A password given on

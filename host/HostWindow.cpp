@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QPixmap>
+#include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -40,13 +41,36 @@ bool THostWindow::Embeber(ZOpWindowHandle handle) {
   return true;
 }
 
+void THostWindow::AlMostrar(void (THostWindow::*accion)()) {
+  codigoSalida_ = 2;
+  QTimer::singleShot(0, this, [this, accion] {
+    // One more turn so that what the first showing queued has been painted.
+    QTimer::singleShot(0, this, accion);
+  });
+}
+
 void THostWindow::CapturarAlMostrar(const QString& archivo) {
   captura_ = archivo;
-  codigoSalida_ = 2;
-  QTimer::singleShot(0, this, [this] {
-    // One more turn so that what the first showing queued has been painted.
-    QTimer::singleShot(0, this, &THostWindow::Capturar);
-  });
+  AlMostrar(&THostWindow::Capturar);
+}
+
+void THostWindow::ImprimirPdfAlMostrar(const QString& archivo) {
+  pdf_ = archivo;
+  AlMostrar(&THostWindow::ImprimirPdf);
+}
+
+void THostWindow::ImprimirPdf() {
+  if (!isVisible()) return;
+  // The host knows no class of the module: the query and the list are asked for by name.
+  QString aviso = QStringLiteral("El módulo no tiene un listado para imprimir.");
+  if (ventana_) {
+    QMetaObject::invokeMethod(ventana_, "ConsultarEmpresa", Qt::DirectConnection);
+    QMetaObject::invokeMethod(ventana_, "ImprimirListadoPdf", Qt::DirectConnection,
+                              Q_RETURN_ARG(QString, aviso), Q_ARG(QString, pdf_));
+  }
+  if (!aviso.isEmpty()) QTextStream(stderr) << aviso << '\n';
+  codigoSalida_ = aviso.isEmpty() ? 0 : 2;
+  close();
 }
 
 void THostWindow::Capturar() {

@@ -30,6 +30,10 @@ class THostWindow : public QMainWindow {
   // with no condition (its ConsultarEmpresa, when it has one), saves the menu's window as a PNG
   // at `archivo` and closes. The exit code tells whether the file was written.
   void CapturarAlMostrar(const QString& archivo);
+  // Once the window is shown, runs its query with no condition and has the module write its
+  // printed list (its ImprimirListadoPdf) to `archivo`, then closes. What the module has to
+  // say goes to standard error; the exit code tells whether the file was written.
+  void ImprimirPdfAlMostrar(const QString& archivo);
   int CodigoSalida() const { return codigoSalida_; }
 
  protected:
@@ -38,11 +42,15 @@ class THostWindow : public QMainWindow {
 
  private:
   void Capturar();
+  void ImprimirPdf();
+  // Runs `accion` once the window is shown and what its showing queued has been painted.
+  void AlMostrar(void (THostWindow::*accion)());
 
   TModuloCargado& modulo_;
   QFrame* marco_;
   QPointer<QWidget> ventana_;
   QString captura_;
+  QString pdf_;
   int codigoSalida_ = 0;
 };
 

@@ -20,8 +20,8 @@ namespace host {
 namespace {
 
 void Avisar(const THostOptions& opciones, const QString& texto) {
-  // With a screenshot asked for nobody is there to answer a box.
-  if (opciones.captura.isEmpty())
+  // In an unattended run nobody is there to answer a box.
+  if (!opciones.Desatendida())
     QMessageBox::critical(nullptr, QStringLiteral("Zentia"), texto);
   else
     QTextStream(stderr) << texto << '\n';
@@ -55,7 +55,7 @@ int EjecutarMenu(const QStringList& argumentos) {
   bool claveDelDialogo = false;
   if (FaltanDatosIngreso(opciones, clave)) {
     // An unattended run has nobody to answer the login dialog.
-    if (!opciones.captura.isEmpty()) {
+    if (opciones.Desatendida()) {
       Avisar(opciones, QStringLiteral("Faltan el usuario, la clave, la empresa o el tipo de "
                                       "usuario para ingresar."));
       return kSalidaArgumentos;
@@ -82,7 +82,7 @@ int EjecutarMenu(const QStringList& argumentos) {
 
   THostWindow ventana(modulo);
   TAvisosDesatendidos avisos;
-  if (!opciones.captura.isEmpty()) avisos.Vigilar();
+  if (opciones.Desatendida()) avisos.Vigilar();
   TDatosIngreso datos{opciones, clave};
   TPreguntarIngreso preguntar;
   if (claveDelDialogo) {
@@ -113,7 +113,7 @@ int EjecutarMenu(const QStringList& argumentos) {
         preguntar ? MensajeIntentosAgotados(carga.rechazo) : carga.rechazo;
     // Said on standard error too: a run started by a program has its error output read.
     QTextStream(stderr) << texto << '\n';
-    if (opciones.captura.isEmpty()) QMessageBox::critical(nullptr, QStringLiteral("Zentia"), texto);
+    if (!opciones.Desatendida()) QMessageBox::critical(nullptr, QStringLiteral("Zentia"), texto);
     return kSalidaIngreso;
   }
   opciones = datos.opciones;
@@ -129,6 +129,7 @@ int EjecutarMenu(const QStringList& argumentos) {
     return kSalidaModulo;
   }
   if (!opciones.captura.isEmpty()) ventana.CapturarAlMostrar(opciones.captura);
+  if (!opciones.pdf.isEmpty()) ventana.ImprimirPdfAlMostrar(opciones.pdf);
   ventana.show();
   QApplication::exec();
   modulo.Descargar();

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <algorithm>
 #include <memory>
@@ -135,6 +137,11 @@ std::optional<QString> DesktopDialogs::ChooseFolder(QWidget* owner, const QStrin
   return chosen;
 }
 
+bool DesktopDialogs::SetupPrinter(QWidget* owner, QPrinter& printer) {
+  QPrintDialog dialog(&printer, owner);
+  return dialog.exec() == QDialog::Accepted;
+}
+
 int DesktopDialogs::ShowModal(QDialog& dialog) {
   const int result = dialog.exec();
   return result == QDialog::Rejected ? mrCancel : result;
@@ -214,6 +221,11 @@ std::optional<QString> OpenFileName(QWidget* owner, const FileDialogOptions& opt
 std::optional<QString> ChooseFolder(QWidget* owner, const QString& title, const QString& folder) {
   ModalScope modal;
   return CurrentDialogs().ChooseFolder(owner, title, folder);
+}
+
+bool SetupPrinter(QWidget* owner, QPrinter& printer) {
+  ModalScope modal;
+  return CurrentDialogs().SetupPrinter(owner, printer);
 }
 
 int ShowModal(QDialog& dialog) {

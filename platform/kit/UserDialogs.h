@@ -1,7 +1,7 @@
 #pragma once
 // The dialogs seam. Every modal interaction of the product goes through the functions at the
-// end of this header: message boxes and questions, the colour, file and folder choosers and
-// the modal showing of a window. The desktop implementation uses Qt's dialogs; tests install
+// end of this header: message boxes and questions, the colour, file and folder choosers, the
+// print dialog and the modal showing of a window. The desktop implementation uses Qt's dialogs; tests install
 // a scripted answerer that records each prompt and can drive a modal window before it returns.
 
 #include <QColor>
@@ -11,6 +11,7 @@
 #include <optional>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 namespace kit {
@@ -89,6 +90,8 @@ class TUserDialogs {
   // An existing folder; nothing when cancelled.
   virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& title,
                                               const QString& folder) = 0;
+  // The print dialog over `printer` (printer, pages, copies); false when cancelled.
+  virtual bool SetupPrinter(QWidget* owner, QPrinter& printer) = 0;
   // Shows `dialog` modally and returns its modal result.
   virtual int ShowModal(QDialog& dialog) = 0;
   // A progress window over `owner` for `total` steps, captioned `caption`, with `text` above
@@ -108,6 +111,7 @@ class DesktopDialogs : public TUserDialogs {
   std::optional<QString> OpenFileName(QWidget* owner, const FileDialogOptions& options) override;
   std::optional<QString> ChooseFolder(QWidget* owner, const QString& title,
                                       const QString& folder) override;
+  bool SetupPrinter(QWidget* owner, QPrinter& printer) override;
   int ShowModal(QDialog& dialog) override;
 };
 
@@ -124,6 +128,7 @@ std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial);
 std::optional<QString> SaveFileName(QWidget* owner, const FileDialogOptions& options);
 std::optional<QString> OpenFileName(QWidget* owner, const FileDialogOptions& options);
 std::optional<QString> ChooseFolder(QWidget* owner, const QString& title, const QString& folder);
+bool SetupPrinter(QWidget* owner, QPrinter& printer);
 int ShowModal(QDialog& dialog);
 std::unique_ptr<TProgress> StartProgress(QWidget* owner, const QString& caption,
                                          const QString& text, int total);

@@ -15,6 +15,8 @@
 #include "src/auxiliary/Captura.h"
 #include "src/auxiliary/PermisosLabels.h"
 #include "src/deductions/DtmZaRadid.h"
+#include "platform/rtl/Exceptions.h"
+#include "src/deductions/RptZaRadid.h"
 #include "src/module/SessionState.h"
 
 namespace deductions {
@@ -141,6 +143,8 @@ void TfrmZaRadid::IniciarForma() {
   zNtsCodEmpl_->SetDataSet(qry);
   zInfoAyuda1_->SetDataSet(qry);
   module::Sesion().gStCodProg = QString::fromLatin1(kCodigoPrograma);
+  // The previews of the module's reports get the window's adjustment.
+  NvAsignarRptPreview();
 }
 
 void TfrmZaRadid::cmbEmpresaChange() {
@@ -188,6 +192,21 @@ void TfrmZaRadid::ZPFldCodConcClick() {
   EjecutarCaptura(*zpFldCodConc_);
   // Whatever the user chose, the row's number follows its current values.
   dtm_.CalcularSecuencia();
+}
+
+void TfrmZaRadid::SpBImprimirClick() { ImprimirListado(this, dtm_, CdsGnEmpre()); }
+
+void TfrmZaRadid::spbPreviewClick() {
+  if (data::TDataSet* ds = dtm_.QryZaRadid(); ds && ds->Active()) ds->CheckBrowseMode();
+  MostrarPreview(frxRptZaRadidDiseno(dtm_, CdsGnEmpre()));
+}
+
+QString TfrmZaRadid::ImprimirListadoPdf(const QString& archivo) {
+  try {
+    return ListadoPdf(dtm_, CdsGnEmpre(), archivo).join(u'\n');
+  } catch (const std::exception& e) {
+    return rtl::MessageOf(e);
+  }
 }
 
 }  // namespace deductions

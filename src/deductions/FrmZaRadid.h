@@ -46,6 +46,13 @@ class TfrmZaRadid : public framework::TfrmFormaMaestro {
   // The lookups: only while the main dataset is being edited or inserted.
   void ZPFldCodEmplClick();
   void ZPFldCodConcClick();
+  // "Imprimir": the printed list of the deductions on a printer chosen in the print dialog.
+  void SpBImprimirClick() override;
+  // The printed list of every row of the current query as a PDF; "" when written whole.
+  QString ImprimirListadoPdf(const QString& archivo) override;
+  // "Presentación Preliminar": the printed list of every row of the current query in the
+  // preview.
+  void spbPreviewClick() override;
 
   // ---- the form view's controls (each carries its name as objectName) ----
   QWidget* PnlForma() const { return pnlForma_; }

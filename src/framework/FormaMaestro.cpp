@@ -448,6 +448,12 @@ void TfrmFormaMaestro::SpeedButton1Click() {
 
 void TfrmFormaMaestro::DBGFrmDblClick() { SpeedButton1Click(); }
 
+void TfrmFormaMaestro::SpBImprimirClick() { FuncionNoDisponible(); }
+void TfrmFormaMaestro::spbPreviewClick() { FuncionNoDisponible(); }
+QString TfrmFormaMaestro::ImprimirListadoPdf(const QString&) {
+  return QString::fromUtf8(kFuncionNoDisponible);
+}
+
 void TfrmFormaMaestro::FuncionNoDisponible() {
   kit::MessageBox(this, QString::fromUtf8(kFuncionNoDisponible),
                   kit::TApplication::Instance().Title(), kit::MB_OK | kit::MB_ICONINFORMATION);

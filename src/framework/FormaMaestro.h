@@ -30,6 +30,13 @@
 #include "src/framework/ExportTarget.h"
 #include "src/framework/UserRights.h"
 
+namespace report {
+class Report;
+namespace preview {
+class PreviewWindow;
+}
+}  // namespace report
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -170,6 +177,20 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   void SetSqlExcel(const QString& sql) { gStSqlExcel = sql; }
   // A tool this version does not offer.
   void FuncionNoDisponible();
+  // "Imprimir Reporte" / "Imprimir ..." and "Presentación Preliminar": a module with a printed
+  // list prints or previews it; the framework's own say the tool is not offered.
+  virtual void SpBImprimirClick();
+  virtual void spbPreviewClick();
+  // The printed list as a PDF at `archivo`, as "Imprimir" would print it, with no dialog (the
+  // menu's unattended runs call it by name). "" when it was written whole; otherwise what went
+  // wrong. The framework's own has no list: kFuncionNoDisponible.
+  Q_INVOKABLE virtual QString ImprimirListadoPdf(const QString& archivo);
+  // The preview adjustment: from NvAsignarRptPreview on, every report the window previews
+  // through MostrarPreview gets NvRptPreview (only a close box, the application's title).
+  void NvAsignarRptPreview() { rptPreviewAsignado_ = true; }
+  void NvRptPreview(report::preview::PreviewWindow& preview);
+  // Prepares `reporte` and shows it in the preview (modal).
+  void MostrarPreview(const report::Report& reporte);
   // Runs the main query by example with no condition of the user's: every row of the
   // current company. The menu's unattended runs call it by name before taking their picture.
   Q_INVOKABLE void ConsultarEmpresa();
@@ -304,6 +325,7 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
       beforeDeleteAnterior_;
   bool filtroAplicable_ = false;
   bool primeraVez_ = true;
+  bool rptPreviewAsignado_ = false;
   bool iniciada_ = false;
   bool enAppException_ = false;
   // The application's title before this window gave it its own, put back at destruction.

@@ -31,6 +31,10 @@ void TfrmFormaMaestro::BindHerramienta(QToolButton* boton) {
     kit::Bind(boton, &QToolButton::clicked, this, [this] { SpBExcelClick(); });
   else if (nombre == u"spAccessExport")
     kit::Bind(boton, &QToolButton::clicked, this, [this] { spAccessExportClick(); });
+  else if (nombre == u"SpBImprimir")
+    kit::Bind(boton, &QToolButton::clicked, this, [this] { SpBImprimirClick(); });
+  else if (nombre == u"SpBPreliminar")
+    kit::Bind(boton, &QToolButton::clicked, this, [this] { spbPreviewClick(); });
   else
     kit::Bind(boton, &QToolButton::clicked, this, [this] { FuncionNoDisponible(); });
 }

@@ -84,7 +84,15 @@ void TfrmFormaMaestro::CrearMenuPrincipal() {
         std::pair{"Preparar Página ...", "PrepararPagina1"},
         std::pair{"Imprimir ...", "Imprimir1"}}) {
     auto* a = Item(mnuEdicion_, QString::fromUtf8(caption), QString::fromLatin1(name));
-    kit::Bind(a, &QAction::triggered, this, [this] { FuncionNoDisponible(); });
+    const QLatin1String item(name);
+    kit::Bind(a, &QAction::triggered, this, [this, item] {
+      if (item == QLatin1String("Imprimir1"))
+        SpBImprimirClick();
+      else if (item == QLatin1String("PresentacionPreliminar1"))
+        spbPreviewClick();
+      else
+        FuncionNoDisponible();
+    });
   }
   mnuEdicion_->addSeparator();
   // Group delete and update, each with its two logs; shown by the group rights.

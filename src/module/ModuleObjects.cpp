@@ -12,6 +12,7 @@
 #include "src/deductions/DtmZaRadid.h"
 #include "src/deductions/FrmZaRadid.h"
 #include "src/framework/FormaMaestro.h"
+#include "src/framework/RptPreview.h"
 #include "src/module/SessionState.h"
 #include "src/services/DtmGnLibre.h"
 
@@ -77,6 +78,7 @@ QWidget* CrearObjetosModulo() {
   rtl::CargarTraduccionesQt();
   kit::RunGuarded(ContextoError(), [&] {
     o.dtmGnLibre = new services::TDtmGnLibre(Aplicacion());
+    o.dtmGnLibre->MostrarRptErrores = framework::MostrarRptErrores;
     o.dtmZaRadid = new deductions::TDtmZaRadid(Aplicacion());
     o.frmZaRadid = Ventana(new deductions::TfrmZaRadid(*o.dtmZaRadid, Propietario()));
     o.redimensionable = o.frmZaRadid.data();

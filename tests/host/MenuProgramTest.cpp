@@ -172,3 +172,33 @@ TEST_F(ProgramaMenu, SinClaveNoEsperaElDialogoDeIngreso) {
 }
 
 }  // namespace
+
+namespace {
+
+QString Herramienta(const QString& programa, const QStringList& argumentos) {
+  QProcess p;
+  p.start(programa, argumentos);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// --pdf prints the company's whole list without a display, as "Imprimir" would, and exits.
+TEST_F(ProgramaMenu, ImprimeElListadoDeLaEmpresaEnUnPdf) {
+  const QString pdf = home_.file("listado.pdf");
+  const TResultado r =
+      Ejecutar({"--usuario", "JPEREZ", "--empresa", "1", "--tipo", "D", "--pdf", pdf});
+  ASSERT_EQ(r.codigo, 0) << r.errores.toStdString();
+  const QString texto = Herramienta(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  EXPECT_TRUE(texto.contains(u"Nómina - Descuentos Adicionales de Cuotas"));
+  EXPECT_TRUE(texto.contains(u"Número de Registros de Detalle:"));
+  EXPECT_TRUE(texto.contains(u"Página: 2")) << "every row of the company, over several pages";
+
+  // A target that cannot be written is said and the exit code tells it.
+  const TResultado mal = Ejecutar({"--usuario", "JPEREZ", "--empresa", "1", "--tipo", "D",
+                                   "--pdf", home_.file("no/existe/listado.pdf")});
+  EXPECT_EQ(mal.codigo, 2);
+  EXPECT_TRUE(QString::fromUtf8(mal.errores).contains(u"No fue posible escribir el archivo PDF"))
+      << mal.errores.toStdString();
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPrinter>
 #include <algorithm>
 
 namespace testsupport {
@@ -10,6 +11,7 @@ void ScriptedDialogs::Answer(int result) { answers_.push_back({.result = result}
 void ScriptedDialogs::AnswerColor(const QColor& color) { answers_.push_back({.color = color}); }
 void ScriptedDialogs::AnswerFile(const QString& path) { answers_.push_back({.path = path}); }
 void ScriptedDialogs::AnswerFolder(const QString& path) { answers_.push_back({.path = path}); }
+void ScriptedDialogs::AnswerPrinter(const QString& path) { answers_.push_back({.path = path}); }
 void ScriptedDialogs::Drive(Driver driver) { answers_.push_back({.driver = std::move(driver)}); }
 void ScriptedDialogs::Cancel() { answers_.push_back({.cancel = true}); }
 
@@ -102,6 +104,14 @@ std::optional<QString> ScriptedDialogs::OpenFileName(QWidget*,
 std::optional<QString> ScriptedDialogs::ChooseFolder(QWidget*, const QString& title,
                                                      const QString&) {
   return Path(Kind::Folder, title);
+}
+
+bool ScriptedDialogs::SetupPrinter(QWidget*, QPrinter& printer) {
+  const auto answer = Take({Kind::Printer, printer.docName(), QString()});
+  if (!answer || answer->cancel || answer->path.isEmpty()) return false;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(answer->path);
+  return true;
 }
 
 int ScriptedDialogs::ShowModal(QDialog& dialog) {

@@ -21,7 +21,7 @@ namespace testsupport {
 
 class ScriptedDialogs : public kit::TUserDialogs {
  public:
-  enum class Kind { MessageBox, Color, SaveFile, OpenFile, Folder, Modal };
+  enum class Kind { MessageBox, Color, SaveFile, OpenFile, Folder, Printer, Modal };
   struct Prompt {
     Kind kind;
     QString caption;  // message box caption, dialog title or window title
@@ -37,6 +37,8 @@ class ScriptedDialogs : public kit::TUserDialogs {
   void AnswerColor(const QColor& color);
   void AnswerFile(const QString& path);
   void AnswerFolder(const QString& path);
+  // The print dialog accepted with the printer writing a PDF file at `path`.
+  void AnswerPrinter(const QString& path);
   void Drive(Driver driver);
   // Queues a cancel for a chooser, IDCANCEL for a message box, mrCancel for a window.
   void Cancel();
@@ -59,6 +61,7 @@ class ScriptedDialogs : public kit::TUserDialogs {
                                       const kit::FileDialogOptions& options) override;
   std::optional<QString> ChooseFolder(QWidget* owner, const QString& title,
                                       const QString& folder) override;
+  bool SetupPrinter(QWidget* owner, QPrinter& printer) override;
   int ShowModal(QDialog& dialog) override;
 
   // Progress windows are recorded apart from the prompts (they ask nothing): caption, text,

@@ -128,6 +128,20 @@ bool DesignDocument::SetGeometry(const QString& name, const QRectF& geometry) {
                 });
 }
 
+bool DesignDocument::MoveToBand(const QString& name, const QString& band, const QRectF& geometry) {
+  if (BandOf(name).compare(band, Qt::CaseInsensitive) == 0) return SetGeometry(name, geometry);
+  return Change(tr("Mover %1 a %2").arg(name, band), [&](Report& r) {
+    Band* target = r.FindBand(band);
+    auto [from, it] = Locate(r, name);
+    if (!target || !from) return false;
+    View moved = *it;
+    moved.geometry = moved.kind == ViewKind::Line ? geometry : AtLeastOneUnit(geometry);
+    from->views.erase(it);
+    target->views.push_back(std::move(moved));
+    return true;
+  });
+}
+
 bool DesignDocument::ChangeView(const QString& name, const View& changed, const QString& what) {
   return Change(what, [&](Report& r) {
     auto [band, it] = Locate(r, name);

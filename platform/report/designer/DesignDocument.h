@@ -44,6 +44,8 @@ class DesignDocument : public QObject {
   QString AddVariableMemo(const QString& band, const QString& variable, const QPointF& position);
   // Moves or resizes view `name`; the size is kept at least one unit.
   bool SetGeometry(const QString& name, const QRectF& geometry);
+  // Moves view `name` onto band `band` at `geometry` (relative to that band): one change.
+  bool MoveToBand(const QString& name, const QString& band, const QRectF& geometry);
   // Replaces what view `name` is by `changed` (its name may change when the new one is free);
   // `what` names the change in the undo list.
   bool ChangeView(const QString& name, const View& changed, const QString& what);

@@ -14,6 +14,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,9 +158,15 @@ class ViewItem : public QGraphicsRectItem {
   }
   void mouseReleaseEvent(QGraphicsSceneMouseEvent*) override {
     if (rect() == startRect_) return;
-    QRectF g(rect().topLeft() - origin_, rect().size());
-    if (view_.kind == ViewKind::Line && !resizing_) g.setSize(view_.geometry.size());
-    window_.document_.SetGeometry(view_.name, g);
+    QSizeF size = rect().size();
+    if (view_.kind == ViewKind::Line && !resizing_) size = view_.geometry.size();
+    // Dropped over another band's strip, the view moves onto that band.
+    QPointF inBand;
+    const QString band = resizing_ ? QString() : window_.BandAt(rect().topLeft(), &inBand);
+    if (!band.isEmpty())
+      window_.document_.MoveToBand(view_.name, band, QRectF(inBand, size));
+    else
+      window_.document_.SetGeometry(view_.name, QRectF(rect().topLeft() - origin_, size));
   }
 
  private:
@@ -189,6 +196,28 @@ class DesignView : public QGraphicsView {
     if (parts.size() < 3) return e->ignore();
     window_.Drop(parts[0], parts[1], parts[2], mapToScene(e->position().toPoint()));
     e->acceptProposedAction();
+  }
+  // The arrow keys move the selected view by one unit (a millimetre with Ctrl); with Shift
+  // they change its size.
+  void keyPressEvent(QKeyEvent* e) override {
+    const View* v = window_.document_.FindView(window_.Selected());
+    QPointF d;
+    switch (e->key()) {
+      case Qt::Key_Left: d = {-1, 0}; break;
+      case Qt::Key_Right: d = {1, 0}; break;
+      case Qt::Key_Up: d = {0, -1}; break;
+      case Qt::Key_Down: d = {0, 1}; break;
+      default: return QGraphicsView::keyPressEvent(e);
+    }
+    if (!v) return e->ignore();
+    if (e->modifiers() & Qt::ControlModifier) d *= kUnitsPerMm;
+    QRectF g = v->geometry;
+    if (e->modifiers() & Qt::ShiftModifier)
+      g.setSize(g.size() + QSizeF(d.x(), d.y()));
+    else
+      g.translate(d);
+    window_.document_.SetGeometry(v->name, g);
+    e->accept();
   }
   void mousePressEvent(QMouseEvent* e) override {
     QGraphicsView::mousePressEvent(e);
@@ -245,7 +274,7 @@ DesignerWindow::DesignerWindow(const Report& report, QWidget* parent)
   bandButton->setPopupMode(QToolButton::InstantPopup);
   toolbar->addWidget(bandButton);
   toolbar->addSeparator();
-  addAction(QStringLiteral("actDelete"), tr("Eliminar"), [this] { DeleteSelected(); });
+  QAction* remove = addAction(QStringLiteral("actDelete"), tr("Eliminar"), [this] { DeleteSelected(); });
   toolbar->addSeparator();
   // Text being typed in the panel becomes a change before undo looks at the stack.
   QUndoStack& stack = document_.UndoStack();
@@ -263,6 +292,11 @@ DesignerWindow::DesignerWindow(const Report& report, QWidget* parent)
 
   scene_ = new QGraphicsScene(this);
   view_ = new DesignView(scene_, *this);
+  // The Delete key removes the selection while the drawing has the focus (not while a text
+  // is being edited in the panel).
+  remove->setShortcut(QKeySequence::Delete);
+  remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  view_->addAction(remove);
   tree_ = new DataTree(this);
   tree_->setHeaderLabel(tr("Datos"));
   tree_->setDragEnabled(true);
@@ -295,7 +329,11 @@ DesignerWindow::DesignerWindow(const Report& report, QWidget* parent)
   LoadPanel();
 }
 
-DesignerWindow::~DesignerWindow() = default;
+DesignerWindow::~DesignerWindow() {
+  // Hiding the closing window takes the focus from its editors, which would report edits to
+  // a window half gone.
+  for (QWidget* w : findChildren<QWidget*>()) w->blockSignals(true);
+}
 
 QGraphicsView* DesignerWindow::Canvas() const { return view_; }
 
@@ -491,6 +529,32 @@ void DesignerWindow::BuildPanel() {
   styles->addWidget(fontItalic_);
   styles->addWidget(fontUnderline_);
   vf->addRow(QString(), styles);
+  // Colours are chosen through the dialogs seam.
+  auto* colors = new QHBoxLayout;
+  fontColor_ = new QPushButton(tr("Color del texto..."), viewPanel);
+  fontColor_->setObjectName(QStringLiteral("btnColorFuente"));
+  connect(fontColor_, &QPushButton::clicked, this, [this] {
+    const View* v = document_.FindView(selected_);
+    if (!v) return;
+    if (const auto c = kit::ChooseColor(this, v->font.color))
+      ApplyView([&](View& view) { view.font.color = *c; }, tr("Color del texto"));
+  });
+  fillColor_ = new QPushButton(tr("Fondo..."), viewPanel);
+  fillColor_->setObjectName(QStringLiteral("btnColorFondo"));
+  connect(fillColor_, &QPushButton::clicked, this, [this] {
+    const View* v = document_.FindView(selected_);
+    if (!v) return;
+    if (const auto c = kit::ChooseColor(this, v->fill.isValid() ? v->fill : QColor(Qt::white)))
+      ApplyView([&](View& view) { view.fill = *c; }, tr("Color de fondo"));
+  });
+  noFill_ = new QPushButton(tr("Sin fondo"), viewPanel);
+  noFill_->setObjectName(QStringLiteral("btnSinFondo"));
+  connect(noFill_, &QPushButton::clicked, this,
+          [this] { ApplyView([&](View& view) { view.fill = QColor(); }, tr("Sin fondo")); });
+  colors->addWidget(fontColor_);
+  colors->addWidget(fillColor_);
+  colors->addWidget(noFill_);
+  vf->addRow(tr("Colores"), colors);
   hAlign_ = new QComboBox(viewPanel);
   hAlign_->addItems({tr("Izquierda"), tr("Derecha"), tr("Centro"), tr("Justificado")});
   connect(hAlign_, &QComboBox::activated, this,
@@ -665,8 +729,10 @@ void DesignerWindow::LoadPanel() {
     const double values[] = {v->geometry.left(), v->geometry.top(), v->geometry.width(), v->geometry.height()};
     for (int i = 0; i < 4; ++i) geo_[i]->setValue(UnitsToMm(values[i]));
     const bool text = v->kind == ViewKind::Memo || v->kind == ViewKind::SystemMemo;
+    fillColor_->setEnabled(v->kind != ViewKind::Line);
+    noFill_->setEnabled(v->kind != ViewKind::Line && v->fill.isValid());
     for (QWidget* w : std::initializer_list<QWidget*>{viewText_, fontName_, fontSize_, fontBold_, fontItalic_,
-                                                      fontUnderline_, hAlign_, vAlign_, wordWrap_, stretch_})
+                                                      fontUnderline_, fontColor_, hAlign_, vAlign_, wordWrap_, stretch_})
       w->setEnabled(text);
   } else if (const Band* b = document_.FindBand(selected_)) {
     panels_->setCurrentIndex(1);

@@ -31,6 +31,7 @@ class QGraphicsView;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
 
@@ -98,6 +99,9 @@ class DesignerWindow : public QDialog {
   QCheckBox* fontBold_ = nullptr;
   QCheckBox* fontItalic_ = nullptr;
   QCheckBox* fontUnderline_ = nullptr;
+  QPushButton* fontColor_ = nullptr;   // "btnColorFuente"
+  QPushButton* fillColor_ = nullptr;   // "btnColorFondo"
+  QPushButton* noFill_ = nullptr;      // "btnSinFondo"
   QComboBox* hAlign_ = nullptr;
   QComboBox* vAlign_ = nullptr;
   QCheckBox* wordWrap_ = nullptr;

@@ -146,7 +146,9 @@ class Run final : public ExpressionContext {
 
   bool NeedsTotal() const { return needsTotal_; }
 
-  PreparedReport Execute(int totalPages) {
+  // Lays the report out once; `counting` is the first of two passes (no progress is told).
+  PreparedReport Execute(int totalPages, bool counting = false) {
+    counting_ = counting;
     out_ = PreparedReport();
     SeedStyles(out_);
     totalPages_ = totalPages;
@@ -657,7 +659,8 @@ class Run final : public ExpressionContext {
       }
     }
     pageOpen_ = false;
-    if (options_.progress) options_.progress(pageNo_);
+    out_.pages.back().Squeeze();
+    if (options_.progress && !counting_) options_.progress(pageNo_);
   }
 
   // Prints a band at the current place; `flow` bands move to a new page when they do not fit.
@@ -763,6 +766,7 @@ class Run final : public ExpressionContext {
   bool freshPage_ = true;
   bool firstOfDesign_ = true;
   int variableDepth_ = 0;
+  bool counting_ = false;
 
  public:
   void SeedStyles(PreparedReport& out) const {
@@ -777,7 +781,7 @@ class Run final : public ExpressionContext {
 PreparedReport Prepare(const Report& report, const PrepareOptions& options) {
   Run run(report, options);
   int total = 0;
-  if (run.NeedsTotal()) total = int(run.Execute(0).pages.size());
+  if (run.NeedsTotal()) total = int(run.Execute(0, true).pages.size());
   return run.Execute(total);
 }
 

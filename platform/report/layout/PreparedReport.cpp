@@ -75,6 +75,11 @@ void PreparedPage::ReplaceInTexts(const QString& marker, const QString& value) {
   text_ = rebuilt;
 }
 
+void PreparedPage::Squeeze() {
+  items_.shrink_to_fit();
+  text_.squeeze();
+}
+
 qsizetype PreparedPage::MemoryUse() const {
   return qsizetype(items_.capacity() * sizeof(Item)) + text_.capacity();
 }

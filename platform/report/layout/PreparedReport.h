@@ -87,6 +87,8 @@ class PreparedPage {
   void ReplaceInTexts(const QString& marker, const QString& value);
   // Bytes the page holds (items and texts).
   qsizetype MemoryUse() const;
+  // Gives back the room kept for growth (a finished page).
+  void Squeeze();
 
  private:
   std::vector<Item> items_;

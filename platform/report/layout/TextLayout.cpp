@@ -1,6 +1,7 @@
 #include "platform/report/layout/TextLayout.h"
 
 #include <QImage>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
 
@@ -165,6 +166,50 @@ void TextBlock::Draw(QPainter& painter, const QRectF& box) const {
   if (overflows) painter.setClipRect(box, Qt::IntersectClip);
   painter.setPen(style_.font.color);
   layout_->draw(&painter, QPointF(inner.left(), top));
+  painter.restore();
+}
+
+}  // namespace report
+
+namespace report {
+
+TextPainter::TextPainter(const TextStyle& style, const QPainter& painter)
+    : style_(style), metricsFont_(QtFont(style.font), MetricsDevice()) {
+  const QFontMetricsF metrics(metricsFont_, MetricsDevice());
+  ascent_ = metrics.ascent();
+  height_ = metrics.height();
+  // The painter's coordinates are report units: a font of the device's own resolution would be
+  // scaled once more by the painter's transform, so its point size is given in units.
+  deviceFont_ = QtFont(style.font);
+  const int dpi = painter.device() ? painter.device()->logicalDpiY() : int(kUnitsPerInch);
+  deviceFont_.setPointSizeF(deviceFont_.pointSizeF() * kUnitsPerInch / std::max(1, dpi));
+}
+
+void TextPainter::Draw(QPainter& painter, const QRectF& box, const QString& text) const {
+  if (text.isEmpty()) return;
+  const bool plain = !style_.html && !text.contains(u'\n') && !text.contains(u'\r');
+  const QRectF inner = box.adjusted(style_.padX, style_.padY, -style_.padX, -style_.padY);
+  const double width = plain ? QFontMetricsF(metricsFont_, MetricsDevice()).horizontalAdvance(text) : 0;
+  if (!plain || (style_.wordWrap && width > inner.width())) {
+    TextBlock(text, style_, box.width()).Draw(painter, box);
+    return;
+  }
+  double x = inner.left();
+  if (style_.hAlign == HAlign::Right)
+    x = inner.right() - width;
+  else if (style_.hAlign == HAlign::Center)
+    x = inner.left() + (inner.width() - width) / 2;
+  double top = inner.top();
+  if (style_.vAlign == VAlign::Center)
+    top += (inner.height() - height_) / 2;
+  else if (style_.vAlign == VAlign::Bottom)
+    top += inner.height() - height_;
+  const bool overflows = width > inner.width() + 0.5 || height_ > inner.height() + 0.5;
+  painter.save();
+  if (overflows) painter.setClipRect(box, Qt::IntersectClip);
+  painter.setFont(deviceFont_);
+  painter.setPen(style_.font.color);
+  painter.drawText(QPointF(x, top + ascent_), text);
   painter.restore();
 }
 

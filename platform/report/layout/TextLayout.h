@@ -48,4 +48,19 @@ class TextBlock {
   double width_ = 0;
 };
 
+// Draws texts of one style, each into its box, as TextBlock lays them out: a plain text that
+// stays on one line (most of a list's cells) is drawn straight with the style's font sized
+// for the painter's device, anything else through TextBlock. One per style and painter.
+class TextPainter {
+ public:
+  TextPainter(const TextStyle& style, const QPainter& painter);
+  void Draw(QPainter& painter, const QRectF& box, const QString& text) const;
+
+ private:
+  TextStyle style_;
+  QFont metricsFont_;  // the 96-dpi font lines are measured with
+  QFont deviceFont_;   // the same size in report units on the painter's device
+  double ascent_ = 0, height_ = 0;
+};
+
 }  // namespace report

@@ -378,8 +378,14 @@ Page ReadPage(const XmlElement& e) {
   p.orientation = a.Text(QStringLiteral("Orientation")).compare(u"poLandscape", Qt::CaseInsensitive) == 0
                       ? Orientation::Landscape
                       : Orientation::Portrait;
-  p.paperWidth = a.Number(QStringLiteral("PaperWidth"), p.orientation == Orientation::Portrait ? 210 : 297, 10000);
-  p.paperHeight = a.Number(QStringLiteral("PaperHeight"), p.orientation == Orientation::Portrait ? 297 : 210, 10000);
+  // Without its measures a page takes those of its paper size (A4 when it names none known).
+  if (!a.Has(QStringLiteral("PaperWidth")) && !a.Has(QStringLiteral("PaperHeight"))) {
+    const int size = p.paperSize;
+    p.SetPaper(size == kPaperLetter ? kPaperLetter : kPaperA4);
+    p.paperSize = size;
+  }
+  p.paperWidth = a.Number(QStringLiteral("PaperWidth"), p.paperWidth, 10000);
+  p.paperHeight = a.Number(QStringLiteral("PaperHeight"), p.paperHeight, 10000);
   if (p.paperWidth <= 0 || p.paperHeight <= 0)
     Invalid(QStringLiteral("la página %1 no tiene tamaño.").arg(p.name));
   p.leftMargin = a.Number(QStringLiteral("LeftMargin"), 10, 10000);

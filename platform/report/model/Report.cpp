@@ -210,8 +210,12 @@ View& Report::AddView(Band& band, View view) {
 
 Band& Report::AddBand(Page& page, Band band) {
   if (NameTaken(band.name)) band.name = UniqueName(KindBaseName(band.kind));
+  std::vector<View> views = std::move(band.views);
+  band.views.clear();
   page.bands.push_back(std::move(band));
-  return page.bands.back();
+  Band& placed = page.bands.back();
+  for (View& v : views) AddView(placed, std::move(v));
+  return placed;
 }
 
 int Report::MakeNamesUnique() {

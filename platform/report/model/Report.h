@@ -300,7 +300,8 @@ class Report {
   // Adds `view` to `band` (a band of this report); an empty or taken name is replaced by a
   // unique one made from the kind ("Memo", "SysMemo", "Picture", "Line", "Shape").
   View& AddView(Band& band, View view);
-  // Adds `band` to `page`, naming it like AddView.
+  // Adds `band` to `page` (a page of this report), naming it like AddView, and its views as
+  // AddView names them.
   Band& AddBand(Page& page, Band band);
   // Renames duplicates (the second and later of a name) so every name is unique; returns
   // how many were renamed.

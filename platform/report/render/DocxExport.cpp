@@ -441,7 +441,7 @@ QByteArray Png(const QImage& image) {
 }
 
 [[noreturn]] void Fail(const QString& path, const QString& why) {
-  throw rtl::Exception(QStringLiteral("No fue posible exportar el reporte a Word en \"%1\": %2")
+  throw rtl::Exception(QStringLiteral("No fue posible exportar el reporte a Word en «%1»: %2")
                            .arg(QFileInfo(path).absoluteFilePath(), why));
 }
 

@@ -2,6 +2,8 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <memory>
+#include <vector>
 
 #include "platform/report/layout/TextLayout.h"
 
@@ -43,12 +45,15 @@ void PaintPage(QPainter& painter, const PreparedReport& report, const PreparedPa
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  std::vector<std::unique_ptr<TextPainter>> texts(report.textStyles.size());
   for (const Item& item : page.Items()) {
     const QRectF box = item.Box();
     switch (item.kind) {
       case Item::Text: {
         if (item.style >= report.textStyles.size()) break;
-        TextBlock(page.Text(item), report.textStyles[item.style], box.width()).Draw(painter, box);
+        auto& text = texts[item.style];
+        if (!text) text = std::make_unique<TextPainter>(report.textStyles[item.style], painter);
+        text->Draw(painter, box, page.Text(item));
         break;
       }
       case Item::Line: {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +20,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestClock.h"
+#include "tests/support/ZipEntry.h"
 
 namespace {
 
@@ -44,23 +44,6 @@ QStringList CsvOf(const QString& xlsx) {
   return lines;
 }
 
-// A file of the zip container `path`; empty when it has none of that name.
-QByteArray ZipEntry(const QString& path, const char* name) {
-  int error = 0;
-  zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-  if (!zip) return {};
-  QByteArray content;
-  zip_stat_t stat;
-  if (zip_stat(zip, name, 0, &stat) == 0) {
-    content.resize(qsizetype(stat.size));
-    zip_file_t* file = zip_fopen(zip, name, 0);
-    zip_fread(file, content.data(), stat.size);
-    zip_fclose(file);
-  }
-  zip_close(zip);
-  return content;
-}
-
 TEST(ExcelExport, TheWorkbookReadsBackWithTheSameValuesInTheListsOrder) {
   if (QStandardPaths::findExecutable("soffice").isEmpty())
     GTEST_SKIP() << "soffice is missing (scripts/setup installs libreoffice-calc-nogui): the "
@@ -81,8 +64,8 @@ TEST(ExcelExport, TheWorkbookReadsBackWithTheSameValuesInTheListsOrder) {
   // Texts (quoted by the conversion) are text cells, numbers and dates are not; a date before
   // March 1900 is the ISO text. Constant-memory mode: strings inline, no shared-string table.
   EXPECT_TRUE(
-      ZipEntry(home.file("libro.xlsx"), "xl/worksheets/sheet1.xml").contains("t=\"inlineStr\""));
-  EXPECT_TRUE(ZipEntry(home.file("libro.xlsx"), "xl/sharedStrings.xml").isEmpty());
+      testsupport::ZipEntry(home.file("libro.xlsx"), "xl/worksheets/sheet1.xml").contains("t=\"inlineStr\""));
+  EXPECT_TRUE(testsupport::ZipEntry(home.file("libro.xlsx"), "xl/sharedStrings.xml").isEmpty());
 }
 
 TEST(ExcelExport, AWorkbookNobodyNamedGoesToExportacionesAndOpensWithTheDesktop) {

@@ -6,9 +6,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGraphicsView>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "platform/report/designer/DesignDocument.h"
@@ -73,7 +75,11 @@ TEST(DesignDocument, EveryChangeIsOneUndoStepThatRestoresTheDesign) {
   EXPECT_TRUE(doc.DeleteView(memo));
   EXPECT_FALSE(doc.DeleteView(memo)) << "a name that names nothing changes nothing";
   EXPECT_FALSE(doc.SetGeometry(QStringLiteral("Nada"), QRectF(0, 0, 5, 5)));
-  EXPECT_EQ(doc.UndoStack().count(), 7);
+  const QString other = doc.AddVariableMemo(QStringLiteral("MasterData1"), QStringLiteral("gStCodUsua"), QPointF());
+  EXPECT_EQ(doc.FindView(other)->text, QStringLiteral("[gStCodUsua]"));
+  EXPECT_TRUE(doc.MoveToBand(other, QStringLiteral("PageHeader1"), QRectF(5, 5, 60, 15)));
+  EXPECT_EQ(doc.BandOf(other), QStringLiteral("PageHeader1"));
+  EXPECT_EQ(doc.UndoStack().count(), 9);
 
   while (doc.UndoStack().canUndo()) doc.UndoStack().undo();
   EXPECT_TRUE(doc.Design().SameDesign(original));
@@ -119,6 +125,18 @@ TEST(DesignerWindow, ASessionAddsAMemoMovesItUndoesTheMoveAndGivesTheDesignBack)
     EXPECT_EQ(window.Document().FindView(memo)->text, QString());
     Trigger(window, "actUndo");  // the move
     EXPECT_EQ(window.Document().FindView(memo)->geometry, placed);
+
+    // Dragged up onto the page header's strip, the memo moves onto that band.
+    const QPoint from = window.ViewportRect(memo).topLeft() + QPoint(2, 2);
+    const QPoint to = window.ViewportRect(QStringLiteral("PageHeader1")).topLeft() + QPoint(12, 12);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    QApplication::processEvents();
+    EXPECT_EQ(window.Document().BandOf(memo), QStringLiteral("PageHeader1"));
+    EXPECT_NEAR(window.Document().FindView(memo)->geometry.top(), placed.top() + 10, 1.5);
+    Trigger(window, "actUndo");
+    EXPECT_EQ(window.Document().BandOf(memo), QStringLiteral("MasterData1"));
     window.accept();
     return kit::mrOk;
   });
@@ -158,6 +176,16 @@ TEST(DesignerWindow, FieldsDropOnTheirBandAndThePagePanelTurnsThePage) {
     QApplication::processEvents();
     EXPECT_EQ(window.Selected(), QStringLiteral("QryDatosNOM_EMPL"));
 
+    // Colours through the colour chooser; a cancelled chooser changes nothing.
+    dialogs->AnswerColor(QColor(200, 0, 0));
+    window.findChild<QPushButton*>(QStringLiteral("btnColorFuente"))->click();
+    dialogs->Cancel();
+    window.findChild<QPushButton*>(QStringLiteral("btnColorFondo"))->click();
+    dialogs->AnswerColor(QColor(Qt::yellow));
+    window.findChild<QPushButton*>(QStringLiteral("btnColorFondo"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(window.Document().UndoStack().count(), 3);
+
     window.Select(QString());  // the page
     auto* orientation = window.findChild<QComboBox*>(QStringLiteral("cmbOrientacion"));
     orientation->setCurrentIndex(1);
@@ -170,8 +198,50 @@ TEST(DesignerWindow, FieldsDropOnTheirBandAndThePagePanelTurnsThePage) {
   const View* dropped = result->FindView(QStringLiteral("QryDatosNOM_EMPL"));
   ASSERT_NE(dropped, nullptr);
   EXPECT_EQ(dropped->dataField, QStringLiteral("NOM_EMPL"));
+  EXPECT_EQ(dropped->font.color, QColor(200, 0, 0));
+  EXPECT_EQ(dropped->fill, QColor(Qt::yellow));
   EXPECT_NEAR(dropped->geometry.left(), 30, 1.5);
   EXPECT_EQ(result->pages[0].orientation, Orientation::Landscape);
+}
+
+TEST(DesignerWindow, AStoredDesignGoesThroughUnchangedWhenNothingIsDone) {
+  QFile file(QStringLiteral(ZENTIA_REPORT_DESIGNS "/listado.fr3"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const Report stored = LoadFr3(file.readAll());
+  testsupport::ScopedDialogs dialogs;
+  dialogs->Drive([&](QDialog& dialog) {
+    auto& window = static_cast<DesignerWindow&>(dialog);
+    // Every view and band shown in the panel in turn: showing is not changing.
+    for (const Band& band : stored.pages[0].bands) {
+      window.Select(band.name);
+      for (const View& view : band.views) window.Select(view.name);
+    }
+    window.Select(QString());
+    QApplication::processEvents();
+    EXPECT_EQ(window.Document().UndoStack().count(), 0);
+    // The Delete key on the drawing removes the selected view.
+    window.Select(stored.pages[0].bands[0].views[0].name);
+    window.Canvas()->setFocus();
+    QTest::keyClick(window.Canvas(), Qt::Key_Delete);
+    EXPECT_EQ(window.Document().UndoStack().count(), 1);
+    Trigger(window, "actUndo");
+    // The arrow keys nudge it, one undo step a press.
+    const View first = stored.pages[0].bands[0].views[0];
+    window.Select(first.name);
+    QTest::keyClick(window.Canvas(), Qt::Key_Right);
+    QTest::keyClick(window.Canvas(), Qt::Key_Down, Qt::ShiftModifier);
+    const QRectF nudged = window.Document().FindView(first.name)->geometry;
+    EXPECT_EQ(nudged.topLeft(), first.geometry.topLeft() + QPointF(1, 0));
+    EXPECT_EQ(nudged.height(), first.geometry.height() + 1);
+    Trigger(window, "actUndo");
+    Trigger(window, "actUndo");
+    window.accept();
+    return kit::mrOk;
+  });
+  const std::optional<Report> result = DesignReport(nullptr, stored);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->SameDesign(stored));
+  EXPECT_EQ(SaveFr3(*result), SaveFr3(stored));
 }
 
 TEST(DesignerWindow, CancellingWithChangesAsksAndGivesNothingBack) {

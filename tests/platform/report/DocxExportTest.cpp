@@ -11,9 +11,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "platform/report/layout/PreRenderer.h"
 #include "platform/report/layout/PreparedReport.h"
 #include "platform/report/render/DocxExport.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/ZipEntry.h"
 
 namespace report {
 namespace {
@@ -72,7 +74,18 @@ TEST(DocxExport, AnEmptyLetterReportIsOneBlankPageOfLetterPaper) {
   if (ToolsMissing()) GTEST_SKIP() << "soffice or pdfinfo is missing (scripts/setup installs them)";
   QTemporaryDir dir;
   const QString docx = dir.filePath(QStringLiteral("CW_Plan01_frmZaRadid.docx"));
-  ExportDocx(LetterPaper(30, 25, 30, 25), docx);
+  // The empty design the Word merge exports as its template: one Letter page, 30 mm left and
+  // right, 25 mm top and bottom.
+  Report empty;
+  Page page;
+  page.SetPaper(kPaperLetter);
+  page.leftMargin = page.rightMargin = 30;
+  page.topMargin = page.bottomMargin = 25;
+  empty.pages.push_back(page);
+  const PreparedReport prepared = Prepare(empty);
+  EXPECT_DOUBLE_EQ(prepared.leftMarginMm, 30);
+  EXPECT_DOUBLE_EQ(prepared.topMarginMm, 25);
+  ExportDocx(prepared, docx);
 
   const QString pdf = PdfOf(docx, dir);
   ASSERT_FALSE(pdf.isEmpty()) << "LibreOffice did not read the document";
@@ -81,6 +94,12 @@ TEST(DocxExport, AnEmptyLetterReportIsOneBlankPageOfLetterPaper) {
   EXPECT_NEAR(info.widthMm, 215.9, 0.5);
   EXPECT_NEAR(info.heightMm, 279.4, 0.5);
   EXPECT_TRUE(Output(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).trimmed().isEmpty());
+  // The margins, in twips, as Word reads them.
+  const QString document = QString::fromUtf8(testsupport::ZipEntry(docx, "word/document.xml"));
+  EXPECT_TRUE(document.contains(QStringLiteral(
+      "w:pgMar w:top=\"1417\" w:right=\"1701\" w:bottom=\"1417\" w:left=\"1701\"")))
+      << document.toStdString();
+  EXPECT_TRUE(document.contains(QStringLiteral("w:pgSz w:w=\"12240\" w:h=\"15840\" w:orient=\"portrait\"")));
 }
 
 TEST(DocxExport, TextsLinesBoxesAndPicturesOfEveryPageReachTheDocument) {
@@ -145,7 +164,7 @@ TEST(DocxExport, AFileThatCannotBeWrittenIsRefusedWithItsName) {
     ExportDocx(PreparedReport{}, target);
     FAIL() << "no error";
   } catch (const rtl::Exception& e) {
-    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("No fue posible exportar el reporte a Word en \"")))
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("No fue posible exportar el reporte a Word en «")))
         << e.Message().toStdString();
     EXPECT_TRUE(e.Message().contains(QStringLiteral("plantilla.docx")));
   }

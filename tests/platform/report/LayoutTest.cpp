@@ -2,9 +2,11 @@
 // highlight, a stretched memo and a summary laid out over rows on the expected pages.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 
 #include "platform/report/layout/PreRenderer.h"
+#include "platform/report/render/PagePainter.h"
 #include "platform/report/model/Fr3Storage.h"
 #include "tests/platform/report/ReportFixture.h"
 
@@ -152,6 +154,65 @@ TEST(ReportLayout, ViewsShiftBelowAGrowingMemo) {
   EXPECT_NEAR(TextItem(p, QStringLiteral("debajo"))->y, top + g->h, 0.01);
   EXPECT_NEAR(TextItem(p, QStringLiteral("al lado"))->y, top + 20, 0.01);
   EXPECT_NEAR(TextItem(p, QStringLiteral("fijo"))->y, top + 30, 0.01);
+}
+
+TEST(ReportLayout, PicturesFromAFieldAndFromTheDesign) {
+  QImage logo(40, 20, QImage::Format_RGB32);
+  logo.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  logo.save(&buffer, "PNG");
+  data::TClientDataSet empresa;
+  empresa.AddField(QStringLiteral("BMP_REPO"), data::ftBlob);
+  empresa.CreateDataSet();
+  empresa.AppendRecord({png});
+  empresa.AppendRecord({QByteArray("no es una imagen")});
+
+  Report r;
+  r.pages.push_back(Page{});
+  r.pages[0].name = QStringLiteral("Page1");
+  Band title;
+  title.kind = BandKind::ReportTitle;
+  title.height = 100;
+  View fromField;
+  fromField.kind = ViewKind::Picture;
+  fromField.geometry = QRectF(0, 0, 100, 100);
+  fromField.dataSetName = QStringLiteral("GnEmpre");
+  fromField.dataField = QStringLiteral("BMP_REPO");
+  fromField.center = true;
+  View stored = fromField;
+  stored.dataField.clear();
+  stored.picture = logo;
+  stored.geometry = QRectF(200, 0, 100, 100);
+  title.views = {fromField, stored};
+  r.AddBand(r.pages[0], title);
+  r.SetDataSet(QStringLiteral("GnEmpre"), &empresa);
+
+  PreparedReport prepared = Prepare(r);
+  std::vector<Item> images;
+  for (const Item& item : prepared.pages[0].Items())
+    if (item.kind == Item::Image) images.push_back(item);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(prepared.images.at(images[0].data).pixel(0, 0), QColor(Qt::red).rgb());
+  // Scaled into the box keeping its proportions, centred.
+  EXPECT_EQ(ImageTarget(images[0].Box(), QSizeF(40, 20), images[0].flags),
+            QRectF(images[0].x, images[0].y + 25, 100, 50));
+  EXPECT_TRUE(prepared.errors.isEmpty());
+
+  // A field that holds no image is named; nothing is drawn for it.
+  struct SecondRow : RowCursor {
+    explicit SecondRow(data::TDataSet* ds) : inner(ds) {}
+    int RowCount() override { return 1; }
+    QStringList FieldNames() const override { return inner.FieldNames(); }
+    QVariant Value(int, int f) override { return inner.Value(1, f); }
+    QString DisplayText(int, int f) override { return inner.DisplayText(1, f); }
+    DataSetCursor inner;
+  };
+  r.SetDataSet(QStringLiteral("GnEmpre"), std::make_shared<SecondRow>(&empresa));
+  prepared = Prepare(r);
+  EXPECT_EQ(prepared.errors,
+            QStringList{QStringLiteral("Picture1: el campo «BMP_REPO» no contiene una imagen válida")});
 }
 
 }  // namespace

@@ -53,6 +53,19 @@ TEST(ReportModel, NamesAreUniqueWithoutRegardToCase) {
                                                          Qt::CaseInsensitive) == 0);
 }
 
+TEST(ReportModel, BandsAddedWithTheirViewsGetUniqueNames) {
+  Report r;
+  r.pages.push_back(Page{});
+  r.pages[0].name = QStringLiteral("Page1");
+  Band band;
+  band.views = {View{}, View{}};
+  r.AddBand(r.pages[0], band);
+  r.AddBand(r.pages[0], band);
+  EXPECT_EQ(r.pages[0].bands[1].name, QStringLiteral("MasterData2"));
+  EXPECT_EQ(r.pages[0].bands[1].views[1].name, QStringLiteral("Memo4"));
+  EXPECT_EQ(r.MakeNamesUnique(), 0);
+}
+
 TEST(ReportModel, PaperTurnsWithTheOrientation) {
   Page p;
   p.SetPaper(kPaperLetter);

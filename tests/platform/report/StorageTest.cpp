@@ -4,8 +4,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <random>
 
+#include "platform/report/layout/PreRenderer.h"
 #include "platform/report/model/Fr3Storage.h"
+#include "tests/platform/report/ReportFixture.h"
 
 namespace report {
 namespace {
@@ -98,6 +101,12 @@ TEST(ReportStorage, AModelMadeHereRoundTrips) {
   memo.highlight.condition = QStringLiteral("<Line#> > 1");
   memo.fill = QColor(192, 192, 192);
   r.AddView(added, memo);
+  View picture;
+  picture.kind = ViewKind::Picture;
+  picture.geometry = QRectF(200, 0, 50, 15);
+  picture.picture = QImage(6, 3, QImage::Format_RGB32);
+  picture.picture.fill(QColor(10, 20, 30));
+  r.AddView(added, picture);
   r.pages.push_back(page);
   r.AddVariable(QStringLiteral(" Globales"), QStringLiteral("gStCodUsua"));
   r.dataSetNames << QStringLiteral("QryDatos");
@@ -117,7 +126,20 @@ TEST(ReportStorage, AModelMadeHereRoundTrips) {
   EXPECT_DOUBLE_EQ(v->font.size, 9.0);
   EXPECT_EQ(v->highlight.condition, memo.highlight.condition);
   EXPECT_DOUBLE_EQ(back.pages[0].paperHeight, 279.4);
+  const View* p = back.FindView(QStringLiteral("Picture1"));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->picture.size(), QSize(6, 3));
+  EXPECT_EQ(p->picture.pixel(1, 1), QColor(10, 20, 30).rgb());
   EXPECT_EQ(back.FindVariable(QStringLiteral("gStCodUsua"))->name, QStringLiteral("gStCodUsua"));
+}
+
+TEST(ReportStorage, APageWithoutMeasuresTakesThoseOfItsPaper) {
+  const Report letter = LoadFr3("<TfrxReport><TfrxReportPage Name=\"P\" PaperSize=\"1\" Orientation=\"poLandscape\"/></TfrxReport>");
+  EXPECT_DOUBLE_EQ(letter.pages[0].paperWidth, 279.4);
+  EXPECT_DOUBLE_EQ(letter.pages[0].paperHeight, 215.9);
+  const Report other = LoadFr3("<TfrxReport><TfrxReportPage Name=\"P\" PaperSize=\"5\"/></TfrxReport>");
+  EXPECT_DOUBLE_EQ(other.pages[0].paperWidth, 210.0);
+  EXPECT_EQ(other.pages[0].paperSize, 5);
 }
 
 struct Hostile {
@@ -171,6 +193,49 @@ INSTANTIATE_TEST_SUITE_P(
       n.replace(u' ', u'_');
       return n.toStdString();
     });
+
+// Mutations of a real design (bytes changed, dropped and repeated, with a fixed seed): each
+// one is refused with a message or read, and what is read lays out; none crashes.
+TEST(ReportStorage, MutatedDesignsAreRefusedOrPrintedNeverACrash) {
+  const QByteArray original = Design("listado.fr3");
+  std::mt19937 random(20261225);
+  int read = 0;
+  for (int round = 0; round < 3000; ++round) {
+    QByteArray bytes = original;
+    const int edits = 1 + int(random() % 8);
+    for (int e = 0; e < edits; ++e) {
+      const qsizetype at = qsizetype(random() % quint32(bytes.size()));
+      switch (random() % 4) {
+        case 0:
+          bytes[at] = char(random() % 256);
+          break;
+        case 1:
+          bytes.remove(at, qsizetype(random() % 40));
+          break;
+        case 2:
+          bytes.insert(at, bytes.mid(at, qsizetype(random() % 200)));
+          break;
+        default:
+          bytes[at] = "<>\"=&[]#.,-9"[random() % 13];
+          break;
+      }
+    }
+    try {
+      Report r = LoadFr3(bytes);
+      ++read;
+      auto rows = testing::MakeRows({QStringLiteral("NOMBRE"), QStringLiteral("VALOR")},
+                                    {{QStringLiteral("a"), QStringLiteral("1")}});
+      r.SetDataSet(QStringLiteral("Qry"), rows.get());
+      PrepareOptions options;
+      options.maxPages = 50;
+      const PreparedReport prepared = Prepare(r, options);
+      EXPECT_FALSE(prepared.pages.empty());
+    } catch (const rtl::Exception& e) {
+      EXPECT_FALSE(e.Message().isEmpty());
+    }
+  }
+  EXPECT_GT(read, 0) << "some mutations still make a design";
+}
 
 TEST(ReportStorage, AMissingFileSaysWhich) {
   try {
