@@ -34,6 +34,8 @@
 
 #include "platform/kit/UserDialogs.h"
 #include "platform/report/layout/TextLayout.h"
+#include "platform/report/preview/PreviewWindow.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace report::designer {
 
@@ -274,6 +276,14 @@ DesignerWindow::DesignerWindow(const Report& report, QWidget* parent)
   bandButton->setPopupMode(QToolButton::InstantPopup);
   toolbar->addWidget(bandButton);
   toolbar->addSeparator();
+  addAction(QStringLiteral("actPreview"), tr("Vista previa"), [this] {
+    CommitText();
+    try {
+      preview::ShowPreview(this, document_.Design());
+    } catch (const rtl::Exception& e) {
+      kit::MessageBox(this, e.Message(), windowTitle(), kit::MB_OK | kit::MB_ICONERROR);
+    }
+  });
   QAction* remove = addAction(QStringLiteral("actDelete"), tr("Eliminar"), [this] { DeleteSelected(); });
   toolbar->addSeparator();
   // Text being typed in the panel becomes a change before undo looks at the stack.

@@ -186,6 +186,11 @@ TEST(DesignerWindow, FieldsDropOnTheirBandAndThePagePanelTurnsThePage) {
     QApplication::processEvents();
     EXPECT_EQ(window.Document().UndoStack().count(), 3);
 
+    // The design as it stands, previewed from the designer.
+    dialogs->Drive([](QDialog&) { return kit::mrCancel; });
+    Trigger(window, "actPreview");
+    EXPECT_EQ(dialogs->Texts(testsupport::ScriptedDialogs::Kind::Modal).last(), QStringLiteral("frmVistaPrevia"));
+
     window.Select(QString());  // the page
     auto* orientation = window.findChild<QComboBox*>(QStringLiteral("cmbOrientacion"));
     orientation->setCurrentIndex(1);
