@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -34,6 +35,8 @@
 
 #include "platform/kit/UserDialogs.h"
 #include "platform/report/layout/TextLayout.h"
+#include "platform/report/preview/PreviewWindow.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace report::designer {
 
@@ -157,6 +160,8 @@ class ViewItem : public QGraphicsRectItem {
                       : startRect_.translated(d));
   }
   void mouseReleaseEvent(QGraphicsSceneMouseEvent*) override {
+    // The design may have changed under the drag (a text committed by the click).
+    const auto done = qScopeGuard([this] { window_.DragEnded(); });
     if (rect() == startRect_) return;
     QSizeF size = rect().size();
     if (view_.kind == ViewKind::Line && !resizing_) size = view_.geometry.size();
@@ -274,6 +279,14 @@ DesignerWindow::DesignerWindow(const Report& report, QWidget* parent)
   bandButton->setPopupMode(QToolButton::InstantPopup);
   toolbar->addWidget(bandButton);
   toolbar->addSeparator();
+  addAction(QStringLiteral("actPreview"), tr("Vista previa"), [this] {
+    CommitText();
+    try {
+      preview::ShowPreview(this, document_.Design());
+    } catch (const rtl::Exception& e) {
+      kit::MessageBox(this, e.Message(), windowTitle(), kit::MB_OK | kit::MB_ICONERROR);
+    }
+  });
   QAction* remove = addAction(QStringLiteral("actDelete"), tr("Eliminar"), [this] { DeleteSelected(); });
   toolbar->addSeparator();
   // Text being typed in the panel becomes a change before undo looks at the stack.
@@ -388,14 +401,26 @@ void DesignerWindow::ScheduleRebuild() {
   // rebuild removes.
   QTimer::singleShot(0, this, [this] {
     rebuildQueued_ = false;
+    // Not under a view being dragged: the drop rebuilds.
+    if (scene_->mouseGrabberItem()) {
+      rebuildAfterDrag_ = true;
+      return;
+    }
     Rebuild();
     LoadPanel();
   });
 }
 
+void DesignerWindow::DragEnded() {
+  if (!rebuildAfterDrag_) return;
+  rebuildAfterDrag_ = false;
+  ScheduleRebuild();
+}
+
 void DesignerWindow::Rebuild() {
   scene_->clear();
   strips_.clear();
+  bandItems_.clear();
   const Page& page = document_.CurrentPage();
   const double width = page.PrintableWidth();
   double y = 0;
@@ -406,8 +431,8 @@ void DesignerWindow::Rebuild() {
     text->setParentItem(caption);
     y += kCaptionHeight;
     const QRectF area(0, y, width, band->height);
-    const bool selected = band->name.compare(selected_, Qt::CaseInsensitive) == 0;
-    scene_->addRect(area, QPen(selected ? QColor(0, 90, 200) : QColor(200, 200, 200), 0), Qt::white);
+    bandItems_.push_back(scene_->addRect(area, QPen(QColor(200, 200, 200), 0), Qt::white));
+    bandItems_.back()->setData(0, band->name);
     strips_.emplace_back(band->name, area);
     for (const View& v : band->views) {
       auto* item = new ViewItem(*this, v, area.topLeft());
@@ -418,16 +443,25 @@ void DesignerWindow::Rebuild() {
   }
   scene_->setSceneRect(QRectF(-10, -10, width + 20, std::max(y, 100.0) + 20));
   if (!selected_.isEmpty() && !document_.FindView(selected_) && !document_.FindBand(selected_)) selected_.clear();
+  ShowSelection();
+}
+
+void DesignerWindow::ShowSelection() {
+  const QSignalBlocker block(scene_);
+  for (QGraphicsItem* item : scene_->items())
+    if (auto* v = dynamic_cast<ViewItem*>(item)) v->setSelected(v->Name().compare(selected_, Qt::CaseInsensitive) == 0);
+  for (QGraphicsRectItem* band : bandItems_) {
+    const bool selected = band->data(0).toString().compare(selected_, Qt::CaseInsensitive) == 0;
+    band->setPen(QPen(selected ? QColor(0, 90, 200) : QColor(200, 200, 200), 0));
+  }
 }
 
 void DesignerWindow::Select(const QString& name) {
   if (name.compare(selected_, Qt::CaseInsensitive) == 0) return;
   CommitText();
   selected_ = name;
-  const QSignalBlocker block(scene_);
-  for (QGraphicsItem* item : scene_->items())
-    if (auto* v = dynamic_cast<ViewItem*>(item)) v->setSelected(v->Name().compare(name, Qt::CaseInsensitive) == 0);
-  ScheduleRebuild();
+  // Only the marks change: the items stay, since one of them may be starting a drag.
+  ShowSelection();
   LoadPanel();
 }
 

@@ -26,6 +26,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QFontComboBox;
+class QGraphicsRectItem;
 class QGraphicsScene;
 class QGraphicsView;
 class QLabel;
@@ -73,6 +74,10 @@ class DesignerWindow : public QDialog {
   void BuildPanel();
   void Rebuild();
   void ScheduleRebuild();
+  // A drag ended: a rebuild put off during it runs now.
+  void DragEnded();
+  // Marks the selected view or band on the drawing.
+  void ShowSelection();
   void LoadPanel();
   void CommitText();
   // The selected view as the panel shows it, to be changed and given back.
@@ -86,6 +91,8 @@ class DesignerWindow : public QDialog {
   // The band strips as drawn: each band's area in scene units.
   std::vector<std::pair<QString, QRectF>> strips_;
   bool rebuildQueued_ = false;
+  bool rebuildAfterDrag_ = false;
+  std::vector<QGraphicsRectItem*> bandItems_;
 
   QGraphicsScene* scene_ = nullptr;
   DesignView* view_ = nullptr;

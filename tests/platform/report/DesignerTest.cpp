@@ -108,15 +108,20 @@ TEST(DesignerWindow, ASessionAddsAMemoMovesItUndoesTheMoveAndGivesTheDesignBack)
     EXPECT_EQ(window.Document().BandOf(memo), QStringLiteral("MasterData1"));
     placed = window.Document().FindView(memo)->geometry;
 
-    // Dragged 40 pixels right and 5 down on the drawing (shown at one pixel per unit).
+    // Dragged 40 pixels right and 5 down on the drawing (shown at one pixel per unit); the
+    // press selects it.
+    window.Select(QStringLiteral("MasterData1"));
+    QApplication::processEvents();
     QWidget* viewport = window.Canvas()->viewport();
     const QPoint grab = window.ViewportRect(memo).center();
     QTest::mousePress(viewport, Qt::LeftButton, {}, grab);
+    QApplication::processEvents();  // as a real drag, the event loop runs between its events
     QTest::mouseMove(viewport, grab + QPoint(20, 2));
     QTest::mouseMove(viewport, grab + QPoint(40, 5));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, grab + QPoint(40, 5));
     QApplication::processEvents();
     moved = window.Document().FindView(memo)->geometry;
+    EXPECT_EQ(window.Selected(), memo);
 
     // The panel's text becomes the memo's text.
     auto* text = window.findChild<QPlainTextEdit*>(QStringLiteral("edtTexto"));
@@ -130,6 +135,7 @@ TEST(DesignerWindow, ASessionAddsAMemoMovesItUndoesTheMoveAndGivesTheDesignBack)
     const QPoint from = window.ViewportRect(memo).topLeft() + QPoint(2, 2);
     const QPoint to = window.ViewportRect(QStringLiteral("PageHeader1")).topLeft() + QPoint(12, 12);
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QApplication::processEvents();
     QTest::mouseMove(viewport, to);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
     QApplication::processEvents();
@@ -185,6 +191,11 @@ TEST(DesignerWindow, FieldsDropOnTheirBandAndThePagePanelTurnsThePage) {
     window.findChild<QPushButton*>(QStringLiteral("btnColorFondo"))->click();
     QApplication::processEvents();
     EXPECT_EQ(window.Document().UndoStack().count(), 3);
+
+    // The design as it stands, previewed from the designer.
+    dialogs->Drive([](QDialog&) { return kit::mrCancel; });
+    Trigger(window, "actPreview");
+    EXPECT_EQ(dialogs->Texts(testsupport::ScriptedDialogs::Kind::Modal).last(), QStringLiteral("frmVistaPrevia"));
 
     window.Select(QString());  // the page
     auto* orientation = window.findChild<QComboBox*>(QStringLiteral("cmbOrientacion"));
