@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/data/ClientDataSet.h"
+#include "platform/kit/ExportRows.h"
 #include "platform/kit/ScExcelExport.h"
 #include "platform/kit/ZAccessExport.h"
 #include "platform/rtl/DateTime.h"
@@ -175,5 +176,37 @@ TEST_P(ExportSource, IsRefusedBeforeAnyFileIsAskedForOrWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Export, ExportSource, ::testing::ValuesIn(kSources));
+
+// The files of this process that are open but no longer have a name (temporary files).
+int OpenDeletedFiles() {
+  int n = 0;
+  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd"))
+                                 .entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
+    if (fd.symLinkTarget().endsWith(QStringLiteral(" (deleted)"))) ++n;
+  return n;
+}
+
+// A progress whose user cancels at once.
+class CancelledAtOnce : public kit::TProgress {
+ public:
+  bool Step(int) override { return false; }
+};
+
+// A cancelled workbook leaves no file behind, and none of the library's temporary files of its
+// rows held open (they keep their disk space until closed).
+TEST(ExcelExport, ACancelledWorkbookLeavesNoFileAndNoTemporaryFileOpen) {
+  QTemporaryDir dir;
+  auto ds = ExportRows();
+  std::vector<data::TField*> fields;
+  for (const QString& name : kExportFields) fields.push_back(ds->FieldByName(name));
+  const int before = OpenDeletedFiles();
+  for (int i = 0; i < 5; ++i) {
+    CancelledAtOnce cancel;
+    EXPECT_THROW(kit::WriteXlsx(dir.filePath("libro.xlsx"), "Hoja", *ds, fields, &cancel),
+                 rtl::EAbort);
+  }
+  EXPECT_EQ(OpenDeletedFiles(), before);
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
 
 }  // namespace
