@@ -192,21 +192,31 @@ class CancelledAtOnce : public kit::TProgress {
   bool Step(int) override { return false; }
 };
 
-// A cancelled workbook leaves no file behind, and none of the library's temporary files of its
-// rows held open (they keep their disk space until closed).
-TEST(ExcelExport, ACancelledWorkbookLeavesNoFileAndNoTemporaryFileOpen) {
+// A cancelled workbook or desktop database leaves the older file at the target whole, nothing
+// beside it, and none of the writers' temporary files held open (they keep their disk space
+// until closed).
+TEST(ExcelExport, ACancelledExportLeavesTheOlderFileWholeAndNoTemporaryFileOpen) {
   QTemporaryDir dir;
   auto ds = ExportRows();
   std::vector<data::TField*> fields;
   for (const QString& name : kExportFields) fields.push_back(ds->FieldByName(name));
+  const QString path = dir.filePath("salida");
+  {
+    QFile older(path);
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("anterior");
+  }
   const int before = OpenDeletedFiles();
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 3; ++i) {
     CancelledAtOnce cancel;
-    EXPECT_THROW(kit::WriteXlsx(dir.filePath("libro.xlsx"), "Hoja", *ds, fields, &cancel),
-                 rtl::EAbort);
+    EXPECT_THROW(kit::WriteXlsx(path, "Hoja", *ds, fields, &cancel), rtl::EAbort);
+    EXPECT_THROW(kit::WriteSqliteTable(path, "QryPrueba", *ds, fields, &cancel), rtl::EAbort);
   }
   EXPECT_EQ(OpenDeletedFiles(), before);
-  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"salida"});
+  QFile older(path);
+  ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+  EXPECT_EQ(older.readAll(), QByteArray("anterior"));
 }
 
 }  // namespace
