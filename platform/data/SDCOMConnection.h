@@ -10,10 +10,12 @@
 // is reached over HTTP through NetworkTransport.
 //
 // ProgramLogin keeps the session token the server issues; every later request carries it.
-// A failed request raises rtl::EDatabaseError with the server's message. A request the
-// server refuses because it no longer knows the session goes to the session recovery
-// (SessionRecovery.h): after a new login it is sent once more; otherwise it raises
-// ESessionExpired.
+// A failed call or open raises rtl::EDatabaseError with the server's message; a failed apply
+// answers it as the failure of its response. A request the server refuses because it no
+// longer knows the session goes to the session recovery (SessionRecovery.h): after a new
+// login it is sent once more; otherwise a call or open raises ESessionExpired and an apply
+// answers the refusal as its failure (the dataset then raises it as any refused apply).
+// A refusal met while a recovery runs raises rtl::EAbort.
 
 #include <QObject>
 #include <QString>
@@ -84,7 +86,8 @@ class SDCOMConnection : public QObject {
 
   // Opens a provider, feeding its rows to `sink` as they are read.
   void FetchRows(const protocol::OpenRequest& request, RowSink& sink);
-  // Applies a delta; the response says which row failed, if one did.
+  // Applies a delta; the response says which row failed, if one did (row 0 with the server's
+  // message when the whole request was refused).
   protocol::ApplyResponse ApplyDelta(const protocol::ApplyRequest& request);
 
  private:

@@ -8,7 +8,8 @@
 // when a new session is open. The refused request is then sent once more with the new token,
 // so what the user was doing (a post, an open, a remote method) goes on as if nothing had
 // happened. Without a handler, when it answers false, or when the retry is refused again,
-// the request fails with ESessionExpired carrying the server's message.
+// the request fails with the server's message: ESessionExpired for a call or an open, the
+// failure of its response for an apply.
 //
 // The handler is never entered twice. A request refused while a recovery runs (one made by
 // a repaint while the password dialog is up, say) is dropped silently with rtl::EAbort: the

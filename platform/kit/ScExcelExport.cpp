@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QWidget>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/kit/ExportRows.h"
 #include "platform/kit/FileReplace.h"
@@ -81,9 +82,20 @@ class Workbook {
     book_ = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!book_) WriteError(path, LXW_ERROR_CREATING_TMPFILE);
   }
-  // A workbook given up on is freed without being written.
+  // A workbook given up on (a failure, a cancel) is freed without being written. The library
+  // closes the temporary files holding its sheets' rows (constant-memory mode) only while it
+  // writes the workbook, so they are closed here first: open, they would keep their disk space
+  // until the process ends.
   ~Workbook() {
-    if (book_) lxw_workbook_free(book_);
+    if (!book_) return;
+    lxw_worksheet* sheet = nullptr;
+    STAILQ_FOREACH(sheet, book_->worksheets, list_pointers) {
+      if (sheet->optimize_tmpfile) {
+        fclose(sheet->optimize_tmpfile);
+        sheet->optimize_tmpfile = nullptr;
+      }
+    }
+    lxw_workbook_free(book_);
   }
   Workbook(const Workbook&) = delete;
   Workbook& operator=(const Workbook&) = delete;

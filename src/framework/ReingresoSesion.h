@@ -10,6 +10,8 @@
 // refused request once more, so a pending post goes through without being typed again. A
 // wrong password shows the server's answer in the same dialog and asks again; Cancel gives
 // the refusal back to the request, which fails and leaves the window's data as it was.
+// While the dialog is up the override cursors (the hourglass of the work that met the
+// refusal) are taken down; they are put back when it closes.
 
 #include <QString>
 

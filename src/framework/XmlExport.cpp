@@ -6,7 +6,9 @@
 
 namespace framework {
 
-void ExportarXml(const QString& path, const data::TDataSet& dataset, kit::TProgress* progress) {
+void ExportarXml(const QString& path, data::TDataSet& dataset, kit::TProgress* progress) {
+  // The packet holds posted rows only: a row being typed would be left out of it.
+  if (dataset.Active()) dataset.CheckBrowseMode();
   const data::DataPacket packet = dataset.ToPacket();
   const QByteArray xml = data::WriteXmlDataPacket(packet);
   const qsizetype filas = packet.rows.size();

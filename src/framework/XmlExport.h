@@ -11,9 +11,10 @@
 
 namespace framework {
 
-// Writes `dataset`'s packet to `path` as a whole (see ExportTarget.h). The packet is built
-// in memory first; `progress` (may be null) follows the writing of its rows, and its cancel
-// leaves no file.
-void ExportarXml(const QString& path, const data::TDataSet& dataset, kit::TProgress* progress);
+// Writes `dataset`'s packet to `path` as a whole (see ExportTarget.h). A pending edit is
+// posted first, so the file holds the row as the user sees it. The packet is built in memory
+// first; `progress` (may be null) follows the writing of its rows, and its cancel leaves no
+// file.
+void ExportarXml(const QString& path, data::TDataSet& dataset, kit::TProgress* progress);
 
 }  // namespace framework

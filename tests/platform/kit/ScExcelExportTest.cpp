@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/data/ClientDataSet.h"
+#include "platform/kit/ExportRows.h"
 #include "platform/kit/ScExcelExport.h"
 #include "platform/kit/ZAccessExport.h"
 #include "platform/rtl/DateTime.h"
@@ -158,5 +159,47 @@ TEST_P(ExportSource, IsRefusedBeforeAnyFileIsAskedForOrWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Export, ExportSource, ::testing::ValuesIn(kSources));
+
+// The files of this process that are open but no longer have a name (temporary files).
+int OpenDeletedFiles() {
+  int n = 0;
+  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd"))
+                                 .entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
+    if (fd.symLinkTarget().endsWith(QStringLiteral(" (deleted)"))) ++n;
+  return n;
+}
+
+// A progress whose user cancels at once.
+class CancelledAtOnce : public kit::TProgress {
+ public:
+  bool Step(int) override { return false; }
+};
+
+// A cancelled workbook or desktop database leaves the older file at the target whole, nothing
+// beside it, and none of the writers' temporary files held open (they keep their disk space
+// until closed).
+TEST(ExcelExport, ACancelledExportLeavesTheOlderFileWholeAndNoTemporaryFileOpen) {
+  QTemporaryDir dir;
+  auto ds = ExportRows();
+  std::vector<data::TField*> fields;
+  for (const QString& name : kExportFields) fields.push_back(ds->FieldByName(name));
+  const QString path = dir.filePath("salida");
+  {
+    QFile older(path);
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("anterior");
+  }
+  const int before = OpenDeletedFiles();
+  for (int i = 0; i < 3; ++i) {
+    CancelledAtOnce cancel;
+    EXPECT_THROW(kit::WriteXlsx(path, "Hoja", *ds, fields, &cancel), rtl::EAbort);
+    EXPECT_THROW(kit::WriteSqliteTable(path, "QryPrueba", *ds, fields, &cancel), rtl::EAbort);
+  }
+  EXPECT_EQ(OpenDeletedFiles(), before);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"salida"});
+  QFile older(path);
+  ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+  EXPECT_EQ(older.readAll(), QByteArray("anterior"));
+}
 
 }  // namespace

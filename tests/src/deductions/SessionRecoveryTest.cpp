@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,6 +106,30 @@ TEST_F(SessionRecovery, ARestartedServerAsksThePasswordAgainAndThePostGoesThroug
   EXPECT_NE(SesionToken(), antes);
   // The new session holds the window's company: the next query finds its rows.
   Ventana().ConsultarEmpresa();
+  EXPECT_GT(Qry().RecordCount(), 0);
+}
+
+// A query run under the hourglass meets the forgotten session: the password is typed under
+// the ordinary cursor, and the hourglass is back for the rest of the query, then gone.
+TEST_F(SessionRecovery, ThePasswordIsAskedUnderTheOrdinaryCursor) {
+  Dialogos().Clear();
+  bool relojEnDialogo = true;
+  const auto clave = Clave(QString::fromLatin1(testsupport::kDemoPassword), kVencida);
+  Dialogos().Drive([&](QDialog& d) {
+    relojEnDialogo = QGuiApplication::overrideCursor() != nullptr;
+    return clave(d);
+  });
+  Reiniciar();
+  QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+  Ventana().ConsultarEmpresa();
+  EXPECT_EQ(Dialogos().Texts(testsupport::ScriptedDialogs::Kind::Modal),
+            QStringList{"dlgSesionVencida"});
+  EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join(" | ").toStdString();
+  EXPECT_FALSE(relojEnDialogo);
+  ASSERT_TRUE(QGuiApplication::overrideCursor());
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor) << "the caller's stays";
+  QGuiApplication::restoreOverrideCursor();
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_GT(Qry().RecordCount(), 0);
 }
 

@@ -224,7 +224,12 @@ TEST(XmlExport, PacketLoadsBackToTheSameRows) {
   ds->Edit();
   ds->FieldByName(QStringLiteral("NOMBRE"))->SetAsString(QStringLiteral("Editado <&>"));
   ds->Post();
+  // A row still being typed is posted first, as the text export does: the file holds it.
+  ds->Next();
+  ds->Edit();
+  ds->FieldByName(QStringLiteral("NOMBRE"))->SetAsString(QStringLiteral("Sin grabar"));
   ExportarXml(path, *ds, nullptr);
+  EXPECT_EQ(ds->State(), data::dsBrowse);
   data::SClientDataSet leido;
   leido.LoadFromFile(path);
   ASSERT_EQ(leido.RecordCount(), ds->RecordCount());
@@ -234,7 +239,9 @@ TEST(XmlExport, PacketLoadsBackToTheSameRows) {
       EXPECT_EQ(leido.RowValue(r, leido.FieldByName(QString::fromLatin1(campo))),
                 ds->RowValue(r, ds->FieldByName(QString::fromLatin1(campo))))
           << r << campo;
-  EXPECT_EQ(leido.ChangeCount(), 1);  // the pending change travels with the packet
+  EXPECT_EQ(leido.RowValue(1, leido.FieldByName(QStringLiteral("NOMBRE"))).toString(),
+            QStringLiteral("Sin grabar"));
+  EXPECT_EQ(leido.ChangeCount(), 2);  // the pending changes travel with the packet
 }
 
 // ---- failures and cancels leave the older file whole ----
