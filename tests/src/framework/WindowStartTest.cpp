@@ -193,10 +193,10 @@ TEST_F(WindowStart, MenusStandWhereTheSuiteExpectsThem) {
   for (QAction* a : w.MainMenu()->actions()) principal << a->text();
   const int parametros = principal.indexOf(QStringLiteral("&Parámetros"));
   ASSERT_GE(parametros, 0);
-  EXPECT_EQ(principal.value(parametros + 1), QStringLiteral("?"));
+  EXPECT_EQ(principal.value(parametros + 1), QStringLiteral("&?"));
   EXPECT_EQ(principal.mid(0, 3),
             (QStringList{QStringLiteral("&Edición"), QStringLiteral("E&xportar"),
-                         QStringLiteral("Herramientas")}));
+                         QStringLiteral("&Herramientas")}));
 
   auto* herramientas = w.MainMenu()->findChild<QMenu*>(QStringLiteral("Herramientas1"));
   QStringList items;
