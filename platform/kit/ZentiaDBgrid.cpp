@@ -194,7 +194,7 @@ void TZentiaDBgrid::ApplyColumnWidths() {
         widths.reserve(sample);
         for (int r = 0; r < sample; ++r)
           widths << cells.horizontalAdvance(
-                        model_->data(model_->index(r, c), Qt::DisplayRole).toString());
+              model_->data(model_->index(r, c), Qt::DisplayRole).toString());
         std::sort(widths.begin(), widths.end());
         // The width nine rows in ten fit in, so that one long value does not widen the rest.
         const int typical = widths[(widths.size() * 9 - 1) / 10];
@@ -219,8 +219,8 @@ void TZentiaDBgrid::OrdenarPorColumna(int index) {
   if (!field || !dataset || !dataset->Active()) {
     // The header's own click flipped its marker: it shows the order that holds.
     if (sortColumn_ >= 0)
-      horizontalHeader()->setSortIndicator(sortColumn_, sortDescending_ ? Qt::DescendingOrder
-                                                                        : Qt::AscendingOrder);
+      horizontalHeader()->setSortIndicator(
+          sortColumn_, sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
     else
       horizontalHeader()->setSortIndicatorShown(false);
     return;
@@ -230,7 +230,8 @@ void TZentiaDBgrid::OrdenarPorColumna(int index) {
   sortColumn_ = column;
   sortDescending_ = descending;
   horizontalHeader()->setSortIndicatorShown(true);
-  horizontalHeader()->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  horizontalHeader()->setSortIndicator(column,
+                                       descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 int TZentiaDBgrid::ColumnaOrden() const {

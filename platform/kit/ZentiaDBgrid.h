@@ -130,9 +130,9 @@ class TZentiaDBgrid : public QTableView {
   void ColumnsChanged();
   // Each column without a width of its own: its content's typical width (the rows read, else
   // the field's display width), at least its title's longest word; titles wider than that
-  // wrap onto two lines.
+  // wrap onto as many lines as they need.
   void ApplyColumnWidths();
-  static constexpr int kWidthSampleRows = 40;
+  static constexpr int kWidthSampleRows = 25;
   void CommitEditor();
   void RepaintCells();
 

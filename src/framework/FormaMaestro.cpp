@@ -329,7 +329,8 @@ void TfrmFormaMaestro::AjustarAnchoFechaHora() {
   const QString muestra = rtl::DateTimeToStr(rtl::EncodeDateTime(2026, 12, 28, 23, 58, 58, 0));
   QStyleOptionFrame opcion;
   opcion.initFrom(edtHora_);
-  opcion.lineWidth = edtHora_->hasFrame() ? edtHora_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcion, edtHora_) : 0;
+  opcion.lineWidth =
+      edtHora_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcion, edtHora_);
   const QMargins margenes = edtHora_->textMargins() + edtHora_->contentsMargins();
   const QSize texto(edtHora_->fontMetrics().horizontalAdvance(muestra + QStringLiteral("  ")) +
                         margenes.left() + margenes.right(),

@@ -89,8 +89,7 @@ bool TfrmFormaMaestro::TeclaVentana(QWidget* foco, QKeyEvent* tecla) {
     kit::RunGuarded(this, [ds] { ds->Cancel(); });
     return true;
   }
-  if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) &&
-      mods == Qt::NoModifier) {
+  if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
     auto* edit = qobject_cast<kit::TDBEdit*>(foco);
     if (!edit || !Escribible(edit)) return false;
     // The last field the user may type into, in Tab order.

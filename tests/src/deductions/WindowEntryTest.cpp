@@ -54,9 +54,7 @@ class DeductionEntry : public DeductionSuite {
     Escribir("DBEdtCodConc", QStringLiteral("101"));
     Escribir("DBEdtNroCuot", QStringLiteral("77"));
   }
-  static QString Empleado() {
-    return QString::number(EmpleadoConDosContratos(1), 'f', 0);
-  }
+  static QString Empleado() { return QString::number(EmpleadoConDosContratos(1), 'f', 0); }
   static int Filas() {
     return Sql("SELECT COUNT(*) FROM NM_DESDO WHERE COD_EMPR = 1 AND NUM_CUOT = 77").toInt();
   }

@@ -20,8 +20,8 @@
 #include "platform/kit/ZSDBQbe.h"
 #include "platform/kit/ZentiaDBgrid.h"
 #include "platform/kit/ZsCmbCodigo.h"
-#include "platform/rtl/FormatDateTime.h"
 #include "platform/kit/ZsFecha.h"
+#include "platform/rtl/FormatDateTime.h"
 #include "src/framework/HintPanel.h"
 #include "tests/src/deductions/DeductionFixture.h"
 
@@ -127,8 +127,9 @@ TEST_F(DeductionReading, AClickOnAColumnsTitleSortsTheRowsRead) {
   QHeaderView* titulos = grilla->horizontalHeader();
   const int concepto = 5;  // COD_CONC
   const auto clic = [&] {
-    QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {},
-                      QPoint(titulos->sectionViewportPosition(concepto) + 4, titulos->height() / 2));
+    QTest::mouseClick(
+        titulos->viewport(), Qt::LeftButton, {},
+        QPoint(titulos->sectionViewportPosition(concepto) + 4, titulos->height() / 2));
   };
   for (const bool descendente : {false, true}) {
     SCOPED_TRACE(descendente);
@@ -137,7 +138,8 @@ TEST_F(DeductionReading, AClickOnAColumnsTitleSortsTheRowsRead) {
     EXPECT_EQ(grilla->OrdenDescendente(), descendente);
     EXPECT_TRUE(titulos->isSortIndicatorShown());
     EXPECT_EQ(titulos->sortIndicatorSection(), concepto);
-    EXPECT_EQ(titulos->sortIndicatorOrder(), descendente ? Qt::DescendingOrder : Qt::AscendingOrder);
+    EXPECT_EQ(titulos->sortIndicatorOrder(),
+              descendente ? Qt::DescendingOrder : Qt::AscendingOrder);
     int anterior = descendente ? 1 << 30 : -1;
     for (Qry().First(); !Qry().Eof(); Qry().Next()) {
       const int valor = F("COD_CONC").AsInteger();

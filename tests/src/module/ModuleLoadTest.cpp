@@ -5,16 +5,16 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
-#include <QTimer>
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/win/Bstr.h"
