@@ -226,7 +226,11 @@ void TZentiaDBgrid::OrdenarPorColumna(int index) {
     return;
   }
   const bool descending = column == sortColumn_ && !sortDescending_;
-  dataset->SortRows(field->FieldName(), descending);
+  {
+    // A calculated column is computed for every row read first.
+    TWaitCursor wait;
+    dataset->SortRows(field->FieldName(), descending);
+  }
   sortColumn_ = column;
   sortDescending_ = descending;
   horizontalHeader()->setSortIndicatorShown(true);
