@@ -1,5 +1,7 @@
 #include "platform/data/DataSet.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
@@ -1168,6 +1170,47 @@ bool TDataSet::PassesFilter(uint32_t rowId) {
   }
   if (accept && onFilterRecord_) onFilterRecord_(*this, accept);
   return accept;
+}
+
+void TDataSet::SortRows(const QString& fieldName, bool descending) {
+  TField* field = FieldByName(fieldName);
+  CheckActive();
+  CheckBrowseMode();
+  const TBookmark current = GetBookmark();
+  std::vector<QVariant> values(rows_.size());
+  for (uint32_t id : order_) {
+    if (rows_[id].status == kDeleted) continue;
+    if (field->kind_ != fkData) EnsureCalc(id);
+    values[id] = ReadCell(rows_[id].cur, *field);
+  }
+  QCollator collator{QLocale(QLocale::Spanish)};
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  collator.setNumericMode(true);
+  const TFieldType type = field->DataType();
+  const bool dates = type == ftDate || type == ftDateTime || type == ftTime;
+  const bool numeric = dates || IsNumericType(type);
+  const auto number = [dates](const QVariant& v) {
+    return dates ? rtl::VarToDateTime(v).Days() : rtl::VarToDouble(v);
+  };
+  const auto compare = [&](uint32_t a, uint32_t b) {
+    const QVariant &x = values[a], &y = values[b];
+    const bool nx = rtl::VarIsEmptyOrNull(x), ny = rtl::VarIsEmptyOrNull(y);
+    if (nx || ny) return nx == ny ? 0 : (nx ? -1 : 1);
+    if (numeric) {
+      const double dx = number(x), dy = number(y);
+      return dx < dy ? -1 : (dx > dy ? 1 : 0);
+    }
+    return collator.compare(x.toString().trimmed(), y.toString().trimmed());
+  };
+  std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+    return descending ? compare(b, a) < 0 : compare(a, b) < 0;
+  });
+  RebuildView();
+  DataEvent(deDataSetChange);
+  if (BookmarkValid(current))
+    GotoBookmark(current);
+  else
+    First();
 }
 
 void TDataSet::RebuildView() {

@@ -133,6 +133,10 @@ class TDataSet : public QObject {
   // The `resultFields` value(s) of the first row matching exactly, without moving; Null when
   // none matches. Several result fields give a QVariantList.
   QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
+  // Puts the rows read in the order of `fieldName` (descending when asked; equal values keep
+  // their order, nulls first; numbers and dates by value, texts in Spanish alphabetical order),
+  // without reading them again. A pending edit is posted first; the current row stays current.
+  void SortRows(const QString& fieldName, bool descending);
 
   // ---- editing ----
   // New row at the end / before the current row: BeforeInsert, BeforeScroll, OnNewRecord,

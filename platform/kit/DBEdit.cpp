@@ -79,6 +79,8 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
 
 void TDBEdit::SetReadOnly(bool readOnly) {
   link_.SetReadOnly(readOnly);
+  // Tab passes over a field the user never types into; a click still selects its text.
+  setFocusPolicy(readOnly ? Qt::ClickFocus : Qt::StrongFocus);
   UpdateEditable();
 }
 

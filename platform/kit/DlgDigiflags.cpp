@@ -56,7 +56,8 @@ TDlgDigiflags::TDlgDigiflags(QWidget* owner, const QStringList& banderas,
   buttons->addStretch();
   auto* close = AddButton(*buttons, this, "BtnCerrar", "&Cerrar");
   layout->addLayout(buttons);
-  resize(640, 320);
+  grid_->setWordWrap(true);
+  resize(780, 360);
 
   Bind(btnMarcar_, &QPushButton::clicked, this, [this] { Marcar(); });
   Bind(btnDesmarcar_, &QPushButton::clicked, this, [this] { Desmarcar(); });
@@ -101,7 +102,9 @@ void TDlgDigiflags::Show() {
   for (int r = 0; r < estados_.size(); ++r) {
     const TEstadoBandera& f = estados_[r];
     grid_->setItem(r, kCodigo, Cell(f.codigo));
-    grid_->setItem(r, kDescripcion, Cell(f.descripcion));
+    QTableWidgetItem* descripcion = Cell(f.descripcion);
+    descripcion->setToolTip(f.descripcion);
+    grid_->setItem(r, kDescripcion, descripcion);
     grid_->setItem(r, kEstado,
                    Cell(f.Marcada() ? QStringLiteral("Marcada") : QStringLiteral("Sin marcar")));
     grid_->setItem(r, kMarcas, Cell(QString::number(f.marcas)));
@@ -111,6 +114,8 @@ void TDlgDigiflags::Show() {
     grid_->setItem(r, kUsuario, Cell(f.ultimoUsuario));
   }
   grid_->resizeColumnToContents(kCodigo);
+  // Long descriptions wrap inside their column instead of being cut.
+  grid_->resizeRowsToContents();
 }
 
 bool TDlgDigiflags::Seleccionar(const QString& codigo) {

@@ -101,7 +101,9 @@ void TFieldDataLink::DataSetScrolled(data::TDataSource&) { DataChange(); }
 
 void TFieldDataLink::RecordChanged(data::TDataSource&, data::TField* field) {
   if (updating_) return;  // the control's own write
-  if (!field || field == Field()) DataChange();
+  // A calculated field may follow any data field of the record, so it is shown again on each.
+  const data::TField* own = Field();
+  if (!field || field == own || (own && own->FieldKind() != data::fkData)) DataChange();
 }
 
 void TFieldDataLink::StateChanged(data::TDataSource&) { EditingChange(); }

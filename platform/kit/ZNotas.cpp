@@ -36,6 +36,7 @@ class NotesDialog {
     auto* layout = new QVBoxLayout(&dialog_);
     auto* label = new QLabel(QStringLiteral("Registro: ") + record, &dialog_);
     label->setObjectName(QStringLiteral("LblRegistro"));
+    label->setWordWrap(true);
     layout->addWidget(label);
     grid_ =
         NewListTable(&dialog_, QStringLiteral("GrdNotas"),
@@ -146,6 +147,8 @@ class TZNotas::Watcher : public data::TDataSourceListener {
   void SetDataSet(data::TDataSet* dataset) { source_.SetDataSet(dataset); }
   void ActiveChanged(data::TDataSource&) override { owner_.refresh_.start(); }
   void DataSetScrolled(data::TDataSource&) override { owner_.refresh_.start(); }
+  // A delete or a post makes another record current without a scroll.
+  void DataSetChanged(data::TDataSource&) override { owner_.refresh_.start(); }
 
  private:
   TZNotas& owner_;
@@ -234,12 +237,11 @@ void TZNotas::EliminarNota(int numero) {
 }
 
 void TZNotas::Clicked() {
-  const QVariantList record = RegistroOrFail();
+  RegistroOrFail();
+  // The record as the user knows it: each key field's label and the value shown for it.
   QStringList parts;
-  const QVariantList names = record[1].toList(), values = record[2].toList();
-  for (int i = 0; i < names.size(); ++i) {
-    parts.append(names[i].toString() + u'=' + values[i].toString().trimmed());
-  }
+  for (const data::TField* field : CompanyKeyFields(*dataset_, campo_))
+    parts.append(field->DisplayLabel() + QStringLiteral(": ") + field->DisplayText().trimmed());
   struct Refresh {
     TZNotas& owner;
     ~Refresh() { owner.ActualizarGlyph(); }

@@ -9,7 +9,8 @@ namespace kit {
 
 TZPField::TZPField(QWidget* parent) : QToolButton(parent) {
   setIcon(GlyphIcon(QStringLiteral("ZPFIELD")));
-  setFocusPolicy(Qt::NoFocus);
+  // Reachable with Tab beside its field; F2 or Alt+Down in the field opens it as well.
+  setFocusPolicy(Qt::TabFocus);
   Bind(this, &QToolButton::clicked, this, [this] {
     if (OnClick) OnClick();
   });

@@ -106,10 +106,23 @@ TZentiaDBgrid::TZentiaDBgrid(QWidget* parent)
   rows->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("\u25B6")) + 10);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setHighlightSections(false);
+  // A title wider than its column's content goes on two lines.
+  horizontalHeader()->setDefaultAlignment(
+      Qt::Alignment::fromInt(int(Qt::AlignCenter) | int(Qt::TextWordWrap)));
 
   columns_.OnChanged = [this] { ColumnsChanged(); };
+  horizontalHeader()->setSectionsClickable(true);
+  Bind(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+    const TColumn* c = model_->ColumnAt(column);
+    OrdenarPorColumna(c ? c->Index() : -1);
+  });
   connect(model_, &TDBGridModel::DataSetActiveChanged, this, [this] {
+    // A new open reads the rows in the order of its query.
+    sortColumn_ = -1;
+    horizontalHeader()->setSortIndicatorShown(false);
     columns_.FieldsChanged();
+    // Freshly read rows: the columns take the width of what they hold.
+    ApplyColumnWidths();
     SyncCurrent();
   });
   connect(model_, &TDBGridModel::DataSetRowsChanged, this, [this] { SyncCurrent(); });
@@ -143,21 +156,91 @@ void TZentiaDBgrid::ColumnsChanged() {
 
 void TZentiaDBgrid::RefreshLayout() { ColumnsChanged(); }
 
+namespace {
+
+// The lines `caption` takes wrapped at its blanks into `width` pixels.
+int TitleLines(const QFontMetrics& metrics, const QString& caption, int width) {
+  int lines = 0;
+  QString line;
+  for (const QString& word : caption.split(u' ', Qt::SkipEmptyParts)) {
+    const QString longer = line.isEmpty() ? word : line + u' ' + word;
+    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+      ++lines;
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  return lines + (line.isEmpty() ? 0 : 1);
+}
+
+}  // namespace
+
 void TZentiaDBgrid::ApplyColumnWidths() {
   const QFontMetrics cells = fontMetrics();
   const QFontMetrics titles(horizontalHeader()->font());
+  // The rows read so far show what the columns typically hold; the first screenful is enough.
+  const int sample = std::min(model_->rowCount(), kWidthSampleRows);
+  int titleLines = 1;
   for (int c = 0; c < model_->columnCount(); ++c) {
     const TColumn* column = model_->ColumnAt(c);
     int width = column->Width();
     if (width <= 0) {
       const data::TField* f = column->Field();
       const int chars = f ? std::clamp(f->DisplayWidth(), 1, 60) : 10;
-      width = std::max(chars * cells.averageCharWidth(),
-                       titles.horizontalAdvance(column->Title().Caption())) +
-              12;
+      int content = chars * cells.averageCharWidth();
+      if (sample > 0) {
+        QList<int> widths;
+        widths.reserve(sample);
+        for (int r = 0; r < sample; ++r)
+          widths << cells.horizontalAdvance(
+              model_->data(model_->index(r, c), Qt::DisplayRole).toString());
+        std::sort(widths.begin(), widths.end());
+        // The width nine rows in ten fit in, so that one long value does not widen the rest.
+        const int typical = widths[(widths.size() * 9 - 1) / 10];
+        content = std::min(content, std::max(typical, 2 * cells.averageCharWidth()));
+      }
+      const QString caption = column->Title().Caption();
+      int word = 0;
+      for (const QString& w : caption.split(u' ', Qt::SkipEmptyParts))
+        word = std::max(word, titles.horizontalAdvance(w));
+      width = std::max(content, word) + 12;
     }
     setColumnWidth(c, width);
+    titleLines = std::max(titleLines, TitleLines(titles, column->Title().Caption(), width - 12));
   }
+  horizontalHeader()->setMinimumHeight(titleLines > 1 ? titleLines * titles.height() + 8 : 0);
+}
+
+void TZentiaDBgrid::OrdenarPorColumna(int index) {
+  const int column = model_->ModelColumnOf(index);
+  data::TField* field = column < 0 ? nullptr : model_->FieldAt(column);
+  data::TDataSet* dataset = DataSet();
+  if (!field || !dataset || !dataset->Active()) {
+    // The header's own click flipped its marker: it shows the order that holds.
+    if (sortColumn_ >= 0)
+      horizontalHeader()->setSortIndicator(
+          sortColumn_, sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    else
+      horizontalHeader()->setSortIndicatorShown(false);
+    return;
+  }
+  const bool descending = column == sortColumn_ && !sortDescending_;
+  {
+    // A calculated column is computed for every row read first.
+    TWaitCursor wait;
+    dataset->SortRows(field->FieldName(), descending);
+  }
+  sortColumn_ = column;
+  sortDescending_ = descending;
+  horizontalHeader()->setSortIndicatorShown(true);
+  horizontalHeader()->setSortIndicator(column,
+                                       descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+int TZentiaDBgrid::ColumnaOrden() const {
+  const TColumn* column = sortColumn_ < 0 ? nullptr : model_->ColumnAt(sortColumn_);
+  return column ? column->Index() : -1;
 }
 
 int TZentiaDBgrid::SelectedIndex() const {

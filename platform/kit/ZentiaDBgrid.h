@@ -87,6 +87,13 @@ class TZentiaDBgrid : public QTableView {
   void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
   // Rows that fit in the grid (a page).
   int VisibleRowCount() const;
+  // A click on a column's title: the rows read are put in that column's order (ascending; the
+  // same column again, descending) and the title shows the sort marker. The query is not run
+  // again; a new open of the dataset forgets the order. A column without a field does nothing.
+  void OrdenarPorColumna(int index);
+  // The column (index among Columns) the rows are sorted by, -1 for none, and the direction.
+  int ColumnaOrden() const;
+  bool OrdenDescendente() const { return sortDescending_; }
   TDBGridModel* Model() const { return model_; }
 
   std::function<void()> OnDblClick;
@@ -121,7 +128,11 @@ class TZentiaDBgrid : public QTableView {
   // Puts the view's current cell where the dataset's cursor is.
   void SyncCurrent();
   void ColumnsChanged();
+  // Each column without a width of its own: its content's typical width (the rows read, else
+  // the field's display width), at least its title's longest word; titles wider than that
+  // wrap onto as many lines as they need.
   void ApplyColumnWidths();
+  static constexpr int kWidthSampleRows = 25;
   void CommitEditor();
   void RepaintCells();
 
@@ -133,6 +144,8 @@ class TZentiaDBgrid : public QTableView {
   QPointer<QMenu> popupMenu_;
   const QEvent* seenKey_ = nullptr;  // a key event passed on to the editor, already handled
   int selectedColumn_ = 0;           // model column
+  int sortColumn_ = -1;              // model column of the sort, -1 for none
+  bool sortDescending_ = false;
   int tag_ = 0;
   bool syncing_ = false;
 };

@@ -42,6 +42,12 @@ class TZsCmbCodigo : public QComboBox {
   std::function<void()> OnClick;
   std::function<void()> OnChange;
 
+ protected:
+  // A caption wider than the box is cut in the middle, so its start and end both show; the
+  // whole caption is the box's tool tip and the list drops down as wide as the longest.
+  void paintEvent(QPaintEvent* event) override;
+  void showPopup() override;
+
  private:
   void CheckIndex(int index) const;
 };

@@ -1,3 +1,9 @@
+#include <algorithm>
+
+#include <QAbstractItemView>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
 #include "platform/kit/HandlerGuard.h"
 #include "platform/kit/ZsCmbCodigo.h"
 #include "platform/kit/ZsListCodigo.h"
@@ -19,10 +25,31 @@ constexpr int kCodeRole = Qt::UserRole;
 
 TZsCmbCodigo::TZsCmbCodigo(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
+  connect(this, &QComboBox::currentTextChanged, this,
+          [this](const QString& caption) { setToolTip(caption); });
   Bind(this, &QComboBox::activated, this, [this] {
     if (OnClick) OnClick();
     if (OnChange) OnChange();
   });
+}
+
+void TZsCmbCodigo::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  const QRect campo =
+      style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideMiddle, campo.width());
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void TZsCmbCodigo::showPopup() {
+  int ancho = width();
+  for (int i = 0; i < count(); ++i)
+    ancho = std::max(ancho, fontMetrics().horizontalAdvance(itemText(i)) + 32);
+  view()->setMinimumWidth(ancho);
+  QComboBox::showPopup();
 }
 
 void TZsCmbCodigo::CheckIndex(int index) const {

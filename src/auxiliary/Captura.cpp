@@ -364,7 +364,8 @@ void TCaptura::BitBtnAyudaClick() {
   temporal.setObjectName(QStringLiteral("CdsAyuda"));
   temporal.SetRemoteServer(cdsTmp_->RemoteServer());
   temporal.SetProviderName(QStringLiteral("DtsPTemporal"));
-  const framework::TAyudaAbierta ayuda = framework::AbrirAyuda(temporal, module::Sesion().gStCodProg);
+  const framework::TAyudaAbierta ayuda =
+      framework::AbrirAyuda(temporal, module::Sesion().gStCodProg);
   if (!ayuda.problema.isEmpty())
     kit::MessageBox(this, ayuda.problema, kit::TApplication::Instance().Title(),
                     kit::MB_OK | kit::MB_ICONWARNING);

@@ -176,7 +176,7 @@ void TDtmZaRadid::QryZaRadidBeforePost(data::TDataSet& ds) {
     const data::TField& f = F(ds, nombre);
     if (f.IsNull())
       throw rtl::EValidationError(QStringLiteral("Campo ") + f.DisplayLabel() +
-                                QStringLiteral(" requerido"));
+                                  QStringLiteral(" requerido"));
   }
   // Every post, of a new or an edited row, takes the next free number of its group.
   CalcularSecuencia();
@@ -189,7 +189,7 @@ void TDtmZaRadid::QryZaRadidCOD_EMPLValidate(data::TField& field) {
   if (qryEmpleado_->IsEmpty()) {
     F(ds, "NRO_CONT").Clear();
     throw rtl::EValidationError(QStringLiteral("El empleado [") + field.AsString() +
-                              QStringLiteral("] no existe!"));
+                                QStringLiteral("] no existe!"));
   }
   // The employee's first contract, as the provider lists them.
   F(ds, "NRO_CONT").SetValue(F(*qryEmpleado_, "NRO_CONT").Value());
@@ -203,7 +203,7 @@ void TDtmZaRadid::QryZaRadidCOD_CONCValidate(data::TField& field) {
     const QString codigo = field.AsString();
     field.Clear();
     throw rtl::EValidationError(QStringLiteral("El Concepto [") + codigo +
-                              QStringLiteral("] no existe!"));
+                                QStringLiteral("] no existe!"));
   }
   CalcularSecuencia();
 }

@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,7 +33,9 @@
 #include "platform/kit/ZSDBQbe.h"
 #include "platform/kit/ZentiaDBgrid.h"
 #include "platform/kit/ZsCmbCodigo.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatDateTime.h"
 #include "src/framework/GridColorMenu.h"
 #include "src/framework/HintPanel.h"
 #include "src/framework/LoginResult.h"
@@ -238,21 +242,33 @@ QWidget* TfrmFormaMaestro::CrearBarraHerramientas() {
   fila->addWidget(notasZentia_);
   fila->addStretch(1);
 
-  auto* etiqueta = new QLabel(QStringLiteral("Empresa:"), barra_);
-  fila->addWidget(etiqueta);
-  cmbEmpresa_ = new kit::TZsCmbCodigo(barra_);
+  // The company and the logo stand at the right of the menu bar, so that the tool bar fits a
+  // narrow window.
+  auto* empresa = new QWidget(mainMenu_);
+  empresa->setObjectName(QStringLiteral("pnlEmpresaLogo"));
+  auto* filaEmpresa = new QHBoxLayout(empresa);
+  filaEmpresa->setContentsMargins(4, 1, 2, 1);
+  filaEmpresa->setSpacing(4);
+  auto* etiqueta = new QLabel(QStringLiteral("Empresa:"), empresa);
+  filaEmpresa->addWidget(etiqueta);
+  cmbEmpresa_ = new kit::TZsCmbCodigo(empresa);
   cmbEmpresa_->setObjectName(QStringLiteral("cmbEmpresa"));
-  cmbEmpresa_->setMinimumWidth(220);
+  // As wide as the longest company name when there is room; narrower, the name is cut in the
+  // middle and shown whole in the tool tip.
+  cmbEmpresa_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  cmbEmpresa_->setMinimumWidth(140);
   cmbEmpresa_->OnChange = [this] { kit::RunGuarded(this, [this] { cmbEmpresaChange(); }); };
-  fila->addWidget(cmbEmpresa_);
+  filaEmpresa->addWidget(cmbEmpresa_);
+  etiqueta->setBuddy(cmbEmpresa_);
 
-  imgZentia_ = new QLabel(QStringLiteral("<b>Zentia</b>"), barra_);
+  imgZentia_ = new QLabel(QStringLiteral("<b>Zentia</b>"), empresa);
   imgZentia_->setObjectName(QStringLiteral("ImgZentia"));
   imgZentia_->setToolTip(QStringLiteral("Acerca de Zentia"));
   imgZentia_->setCursor(Qt::PointingHandCursor);
   imgZentia_->setContentsMargins(8, 0, 4, 0);
   imgZentia_->installEventFilter(this);
-  fila->addWidget(imgZentia_);
+  filaEmpresa->addWidget(imgZentia_);
+  mainMenu_->setCornerWidget(empresa, Qt::TopRightCorner);
   return barra_;
 }
 
@@ -276,6 +292,8 @@ QWidget* TfrmFormaMaestro::CrearPanelAuditor() {
   edtHora->SetDataSource(dtsFrm_);
   edtHora->SetDataField(QStringLiteral("act_hora"));
   edtHora->SetReadOnly(true);
+  edtHora_ = edtHora;
+  AjustarAnchoFechaHora();
   auto* estado = new kit::TDBRadioGroup(pnlAuditor_);
   estado->setObjectName(QStringLiteral("DBRGActEsta"));
   estado->SetItems(
@@ -310,6 +328,21 @@ QWidget* TfrmFormaMaestro::CrearBarraEstado() {
   for (QLabel* p : {pnlPrograma_, pnlUsuario_, pnlEmpresa_, pnlMotor_, panel4_}) fila->addWidget(p);
   fila->addWidget(pd_, 1);
   return barra;
+}
+
+void TfrmFormaMaestro::AjustarAnchoFechaHora() {
+  // Room for the widest moment of the format in use: two-digit day, month and hour.
+  const QString muestra = rtl::DateTimeToStr(rtl::EncodeDateTime(2026, 12, 28, 23, 58, 58, 0));
+  QStyleOptionFrame opcion;
+  opcion.initFrom(edtHora_);
+  opcion.lineWidth =
+      edtHora_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcion, edtHora_);
+  const QMargins margenes = edtHora_->textMargins() + edtHora_->contentsMargins();
+  const QSize texto(edtHora_->fontMetrics().horizontalAdvance(muestra + QStringLiteral("  ")) +
+                        margenes.left() + margenes.right(),
+                    edtHora_->fontMetrics().height());
+  edtHora_->setMinimumWidth(
+      edtHora_->style()->sizeFromContents(QStyle::CT_LineEdit, &opcion, texto, edtHora_).width());
 }
 
 void TfrmFormaMaestro::SetMainDataSet(data::SClientDataSet* dataset) {
@@ -370,11 +403,13 @@ bool TfrmFormaMaestro::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() != QEvent::KeyPress) return false;
   auto* key = static_cast<QKeyEvent*>(event);
-  if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || !isAncestorOf(widget)) return false;
   QWidget* focus = QApplication::focusWidget();
   if (!focus || !isAncestorOf(focus)) return false;
+  // The event reaches the filter once for the focused widget itself.
+  if (widget == focus && TeclaVentana(focus, key)) return true;
+  if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
   // The grid keeps Tab for moving between its columns.
   for (QWidget* w = focus; w && w != this; w = w->parentWidget())
     if (qobject_cast<kit::TZentiaDBgrid*>(w)) return false;
@@ -412,6 +447,7 @@ void TfrmFormaMaestro::AppException(const std::exception& error) {
   } salida{enAppException_};
   try {
     errorLibrary_.MostrarError(this, notasZentia_->TituloForma(), error);
+    EnfocarCampoDelMensaje(rtl::MessageOf(error));
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& sinLibreria) {

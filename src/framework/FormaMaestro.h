@@ -10,6 +10,7 @@
 // -> closed (grid colours question, the program's exit reported to the server) -> destroyed.
 // Errors of every handler reach the user through AppException and never cross the event loop.
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,7 @@ class PreviewWindow;
 }  // namespace report
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -62,6 +64,7 @@ class TZentiaDBgrid;
 class TZListComponents;
 class TZNavegador;
 class TZNotas;
+class TZPField;
 class TZSDBQbe;
 class TZsCmbCodigo;
 }  // namespace kit
@@ -243,6 +246,8 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   QWidget* CrearBarraHerramientas();
   QWidget* CrearPanelAuditor();
   QWidget* CrearBarraEstado();
+  // The audit box "Fecha/Hora" wide enough for a whole date and time of the format in use.
+  void AjustarAnchoFechaHora();
   // Menus (FormaMaestroMenus.cpp).
   void CrearMenuPrincipal();
   void GnNormaFormCreate();
@@ -274,6 +279,11 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   void ConmutarEdicionAutomatica();
   void ColumnasAuditoria();
   void ConstruirFormaVista();
+  // Keyboard (FormaMaestroTeclado.cpp): each lookup button paired with the edit of its first
+  // destination field; the window's keys (true when taken); the focus after an error.
+  void VincularBusquedas();
+  bool TeclaVentana(QWidget* foco, QKeyEvent* tecla);
+  void EnfocarCampoDelMensaje(const QString& mensaje);
   // Modal windows disable the window's controls.
   void ModalBegin();
   void ModalEnd();
@@ -305,6 +315,7 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   QScrollArea* scBFrm_ = nullptr;
   QWidget* formaGenerica_ = nullptr;
   QWidget* pnlAuditor_ = nullptr;
+  kit::TDBEdit* edtHora_ = nullptr;
   QLabel* pnlPrograma_ = nullptr;
   QLabel* pnlUsuario_ = nullptr;
   QLabel* pnlEmpresa_ = nullptr;
@@ -315,6 +326,7 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   THintPanel* hintPanel_ = nullptr;
   kit::TZListComponents* rntmComps_ = nullptr;
 
+  QHash<QWidget*, QPointer<kit::TZPField>> busquedas_;
   TErrorLibrary errorLibrary_;
   TDerechos derechos_;
   unsigned btnNavigator_ = 0;

@@ -192,6 +192,7 @@ void TfrmFormaMaestro::VestirComponentes() {
     if (nav->Hints().isEmpty()) nav->SetHints(kit::BtnHintOpcion());
     for (auto* b : nav->findChildren<kit::TNavButton*>()) hintPanel_->Vigilar(b);
   }
+  VincularBusquedas();
 }
 
 void TfrmFormaMaestro::ParsearSesion() {
@@ -313,6 +314,7 @@ void TfrmFormaMaestro::AplicarFormatoFechaServidor(const QString& formato) {
   // An empty format leaves the runtime's as it was: the buttons get that same one.
   for (auto* q : botones) q->SetFormatoFecha(rtl::FormatSettings().ShortDateFormat);
   if (fechaHost.Days() != 0) s.gStFechaHost = rtl::DateTimeToStr(fechaHost);
+  AjustarAnchoFechaHora();
 }
 
 void TfrmFormaMaestro::InformacionBaseDatos(const QString& motor, const QString& r1,

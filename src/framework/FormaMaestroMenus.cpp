@@ -3,6 +3,7 @@
 // follow the rights of the toolbar buttons they stand for).
 
 #include <QAction>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -110,9 +111,10 @@ void TfrmFormaMaestro::CrearMenuPrincipal() {
   }
 
   mnuExportar_ = Menu(mainMenu_, QStringLiteral("E&xportar"), "Exportar1");
-  mnuHerramientas_ = Menu(mainMenu_, QStringLiteral("Herramientas"), "Herramientas1");
-  mnuAyuda_ = Menu(mainMenu_, QStringLiteral("?"), "Ayuda2");
+  mnuHerramientas_ = Menu(mainMenu_, QStringLiteral("&Herramientas"), "Herramientas1");
+  mnuAyuda_ = Menu(mainMenu_, QStringLiteral("&?"), "Ayuda2");
   auto* ayuda = Item(mnuAyuda_, QStringLiteral("Ayuda"), QStringLiteral("Ayuda1"));
+  ayuda->setShortcut(QKeySequence(Qt::Key_F1));
   kit::Bind(ayuda, &QAction::triggered, this, [this] { Ayuda1Click(); });
   auto* separador = mnuAyuda_->addSeparator();
   separador->setObjectName(QStringLiteral("N3"));

@@ -29,7 +29,12 @@ void TfrmFormaMaestro::AfterOpenMaestro(data::TDataSet& dataset) {
   if (afterOpenAnterior_) afterOpenAnterior_(dataset);
 }
 
-void TfrmFormaMaestro::dtsFrmDataChange(data::TField*) { ConmutarEdicionAutomatica(); }
+void TfrmFormaMaestro::dtsFrmDataChange(data::TField*) {
+  ConmutarEdicionAutomatica();
+  // The record count follows the rows posted and deleted.
+  data::TDataSet* ds = dtsFrm_->DataSet();
+  if (ds && ds->Active()) panel4_->setText(QString::number(ds->RecordCount()));
+}
 
 void TfrmFormaMaestro::ConmutarEdicionAutomatica() {
   // Typing into an empty window never starts an edit by itself; Insert still works.

@@ -77,8 +77,9 @@ QStringList TitulosMenuColumnas(const QStringList& titulos) {
   QCollator orden{QLocale(QLocale::Spanish, QLocale::Spain)};
   orden.setCaseSensitivity(Qt::CaseInsensitive);
   QStringList ordenados = titulos;
-  std::stable_sort(ordenados.begin(), ordenados.end(),
-                   [&orden](const QString& a, const QString& b) { return orden.compare(a, b) < 0; });
+  std::stable_sort(
+      ordenados.begin(), ordenados.end(),
+      [&orden](const QString& a, const QString& b) { return orden.compare(a, b) < 0; });
   QStringList unicos;
   for (const QString& titulo : ordenados)
     if (!unicos.contains(titulo, Qt::CaseInsensitive)) unicos.append(titulo);

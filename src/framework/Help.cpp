@@ -159,8 +159,9 @@ TAyudaAbierta AbrirAyuda(data::SClientDataSet& cdsTemporal, const QString& codPr
         ruta = instalada;
       } else {
         const QString problema =
-            QStringLiteral("No se encontró el documento de ayuda \"%1\": no está en la carpeta "
-                           "de ayudas (%2) ni entre las ayudas instaladas con el programa.")
+            QStringLiteral(
+                "No se encontró el documento de ayuda \"%1\": no está en la carpeta "
+                "de ayudas (%2) ni entre las ayudas instaladas con el programa.")
                 .arg(documento, QDir::toNativeSeparators(QFileInfo(ruta).absolutePath()));
         try {
           return {EscribirPaginaErrorAyuda(problema), problema};
@@ -174,7 +175,8 @@ TAyudaAbierta AbrirAyuda(data::SClientDataSet& cdsTemporal, const QString& codPr
   const QString tipo = QFileInfo(ruta).suffix().toUpper();
   return {ruta, QStringLiteral("No fue posible mostrar el documento de ayuda \"%1\": no hay un "
                                "programa instalado que abra los documentos %2.")
-                    .arg(QDir::toNativeSeparators(ruta), tipo.isEmpty() ? QStringLiteral("de ese tipo") : tipo)};
+                    .arg(QDir::toNativeSeparators(ruta),
+                         tipo.isEmpty() ? QStringLiteral("de ese tipo") : tipo)};
 }
 
 bool AbrirCalculadora() {

@@ -229,6 +229,11 @@ TEST_F(ProcessFlagsTest, TheDialogShowsMarksAndClearsOrSetsThemAsTheUserAsks) {
     seen << Cell(d, 0, 0) + "|" + Cell(d, 0, 2) + "|" + Cell(d, 0, 3) + "|" + Cell(d, 0, 5)
          << Cell(d, 1, 0) + "|" + Cell(d, 1, 2) + "|" + Cell(d, 1, 3);
     EXPECT_FALSE(mark->isEnabled()) << "nothing selected";
+    // A long description wraps in its column and is the cell's tool tip.
+    auto* grid = d.findChild<QTableWidget*>("GrdBanderas");
+    EXPECT_TRUE(grid->wordWrap());
+    EXPECT_FALSE(grid->item(0, 1)->text().isEmpty());
+    EXPECT_EQ(grid->item(0, 1)->toolTip(), grid->item(0, 1)->text());
 
     EXPECT_TRUE(dialog.Seleccionar("valida_contrato"));
     EXPECT_TRUE(mark->isEnabled());

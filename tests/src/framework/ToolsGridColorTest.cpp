@@ -219,18 +219,20 @@ TEST_P(GridColorMenuTitles, AreInSpanishOrderEachOnce) {
   EXPECT_EQ(framework::TitulosMenuColumnas(GetParam().titulos), GetParam().menu);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, GridColorMenuTitles,
-    ::testing::Values(
-        // Character codes would put "Concepto" before the accented "Código".
-        CasoTitulos{"Acentos", {"Concepto", "Código Concepto", "Cédula"},
-                    {"Cédula", "Código Concepto", "Concepto"}},
-        // Capitals do not come first, and "Ñ" stands after "N".
-        CasoTitulos{"MayusculasYEnie", {"número", "Ñandú", "Nombre", "apellidos"},
-                    {"apellidos", "Nombre", "número", "Ñandú"}},
-        // A title repeated in another case is listed once, as first spelled.
-        CasoTitulos{"Duplicados", {"Empresa", "EMPRESA", "empresa", "Fecha"},
-                    {"Empresa", "Fecha"}}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Casos, GridColorMenuTitles,
+                         ::testing::Values(
+                             // Character codes would put "Concepto" before the accented "Código".
+                             CasoTitulos{"Acentos",
+                                         {"Concepto", "Código Concepto", "Cédula"},
+                                         {"Cédula", "Código Concepto", "Concepto"}},
+                             // Capitals do not come first, and "Ñ" stands after "N".
+                             CasoTitulos{"MayusculasYEnie",
+                                         {"número", "Ñandú", "Nombre", "apellidos"},
+                                         {"apellidos", "Nombre", "número", "Ñandú"}},
+                             // A title repeated in another case is listed once, as first spelled.
+                             CasoTitulos{"Duplicados",
+                                         {"Empresa", "EMPRESA", "empresa", "Fecha"},
+                                         {"Empresa", "Fecha"}}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QScopeGuard>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -376,7 +376,8 @@ TEST_F(WindowData, SavedQueriesAreTheWindowsOwnAndTheMenusOldOnesMoveOver) {
   w.DBQbe1()->click();
   ofrecidas.removeAll(QString());
   EXPECT_EQ(ofrecidas, (QStringList{QStringLiteral("Cuotas"), QStringLiteral("Repetida")}));
-  EXPECT_EQ(kit::KqbCaptions(menu), (QStringList{QStringLiteral("Nombres"), QStringLiteral("Repetida")}));
+  EXPECT_EQ(kit::KqbCaptions(menu),
+            (QStringList{QStringLiteral("Nombres"), QStringLiteral("Repetida")}));
   EXPECT_EQ(kit::ReadKqb(propia + QStringLiteral("/Repetida.kqb")).conditions.value(0).second,
             QStringLiteral("117"))
       << "nothing is overwritten";

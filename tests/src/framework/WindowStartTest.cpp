@@ -14,13 +14,13 @@
 
 #include "platform/data/Field.h"
 #include "platform/data/SDCOMConnection.h"
+#include "platform/data/Transport.h"
 #include "platform/kit/RemoteFunction.h"
 #include "platform/kit/ZNavegador.h"
 #include "platform/kit/ZSDBQbe.h"
 #include "platform/kit/ZentiaDBgrid.h"
 #include "platform/kit/ZsCmbCodigo.h"
 #include "platform/rtl/FormatSettings.h"
-#include "platform/data/Transport.h"
 #include "server/AppServer.h"
 #include "src/framework/HintPanel.h"
 #include "tests/src/framework/WindowFixture.h"
@@ -193,10 +193,10 @@ TEST_F(WindowStart, MenusStandWhereTheSuiteExpectsThem) {
   for (QAction* a : w.MainMenu()->actions()) principal << a->text();
   const int parametros = principal.indexOf(QStringLiteral("&Parámetros"));
   ASSERT_GE(parametros, 0);
-  EXPECT_EQ(principal.value(parametros + 1), QStringLiteral("?"));
+  EXPECT_EQ(principal.value(parametros + 1), QStringLiteral("&?"));
   EXPECT_EQ(principal.mid(0, 3),
             (QStringList{QStringLiteral("&Edición"), QStringLiteral("E&xportar"),
-                         QStringLiteral("Herramientas")}));
+                         QStringLiteral("&Herramientas")}));
 
   auto* herramientas = w.MainMenu()->findChild<QMenu*>(QStringLiteral("Herramientas1"));
   QStringList items;

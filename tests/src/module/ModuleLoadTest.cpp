@@ -5,10 +5,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
-#include <QTimer>
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/win/Bstr.h"
