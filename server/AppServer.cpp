@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <atomic>
+#include <optional>
 
 #include "platform/rtl/Exceptions.h"
 #include "protocol/Codec.h"
@@ -13,6 +14,7 @@
 #include "server/DemoData.h"
 #include "server/Executor.h"
 #include "server/Login.h"
+#include "server/ProtectedTables.h"
 #include "server/Providers.h"
 #include "server/RemoteMethods.h"
 #include "server/Rights.h"
@@ -48,15 +50,23 @@ class AppServerImpl {
         pool_(*dialect_),
         sessions_(std::max(1, options_.sessionIdleMinutes)) {
     dialect_->SetShortDateFormat(options_.shortDateFormat);
+    if (!options_.ownerDatabase.isEmpty() && options_.ownerDatabase != options_.database) {
+      ownerDialect_ = CreateDialect(options_.ownerDatabase);
+      ownerDialect_->SetShortDateFormat(options_.shortDateFormat);
+      ownerPool_ = std::make_unique<ConnectionPool>(*ownerDialect_);
+    }
     Prepare();
   }
 
   protocol::Response Handle(const protocol::Request& request) {
     try {
       Executor executor(pool_.Connection(), *dialect_);
-      ScopeRequest(executor, request.token);
-      return std::visit([&](const auto& body) { return Answer(executor, request.token, body); },
-                        request.body);
+      std::optional<Executor> owner = OwnerExecutor();
+      Executor& ownerExecutor = owner ? *owner : executor;
+      ScopeRequest(executor, ownerExecutor, request.token);
+      return std::visit(
+          [&](const auto& body) { return Answer(executor, ownerExecutor, request.token, body); },
+          request.body);
     } catch (...) {
       return Failure(std::current_exception());
     }
@@ -67,7 +77,8 @@ class AppServerImpl {
   QByteArray HandleEncoded(const QString& token, const protocol::OpenRequest& body) {
     try {
       Executor executor(pool_.Connection(), *dialect_);
-      ScopeRequest(executor, token);
+      std::optional<Executor> owner = OwnerExecutor();
+      ScopeRequest(executor, owner ? *owner : executor, token);
       const std::optional<Session> session = sessions_.Find(token);
       if (!session) return protocol::EncodeResponse(Refused());
       const ProviderDef* provider = FindProvider(body.provider);
@@ -123,14 +134,21 @@ class AppServerImpl {
   // Limits the rows of company tables the request may reach to the companies the session's
   // rights allow: company 0, shared by all, and every company of the user (GN_UEMPR); none
   // without a session.
-  void ScopeRequest(Executor& executor, const QString& token) {
+  void ScopeRequest(Executor& executor, Executor& owner, const QString& token) {
     QList<int> companies;
     if (!token.isEmpty()) {
       if (const std::optional<Session> session = sessions_.Find(token)) {
         companies = RowScope(session->companies);
       }
     }
-    dialect_->ScopeCompanies(executor.Database(), companies);
+    dialect_->ScopeCompanies(executor.Database(), owner.Database(), companies);
+  }
+
+  // The calling thread's connection as the tables' owner, when the server works as another
+  // role.
+  std::optional<Executor> OwnerExecutor() {
+    if (!ownerPool_) return std::nullopt;
+    return std::optional<Executor>(std::in_place, ownerPool_->Connection(), *ownerDialect_);
   }
 
   static bool HasCompanies(Executor& executor) {
@@ -138,12 +156,12 @@ class AppServerImpl {
     return !rows.rows.isEmpty() && rows.rows[0][0].toLongLong() > 0;
   }
 
-  protocol::Response Answer(Executor& executor, const QString&,
+  protocol::Response Answer(Executor& executor, Executor& owner, const QString&,
                             const protocol::LoginRequest& body) {
-    return Success(Login(executor, options_, sessions_, body));
+    return Success(Login(executor, owner, options_, sessions_, body));
   }
 
-  protocol::Response Answer(Executor& executor, const QString& token,
+  protocol::Response Answer(Executor& executor, Executor&, const QString& token,
                             const protocol::OpenRequest& body) {
     const std::optional<Session> session = sessions_.Find(token);
     if (!session) return Refused();
@@ -152,25 +170,28 @@ class AppServerImpl {
     return Success(OpenProvider(executor, *provider, body, *session));
   }
 
-  protocol::Response Answer(Executor& executor, const QString& token,
+  protocol::Response Answer(Executor& executor, Executor&, const QString& token,
                             const protocol::ApplyRequest& body) {
     const std::optional<Session> session = sessions_.Find(token);
     if (!session) return Refused();
     const ProviderDef* provider = FindProvider(body.provider);
     if (!provider) return UnknownProvider(body.provider);
     const TableDef& table = ApplyTable(*provider, body.table);
-    if (const std::optional<WriteRefusal> refusal = CheckWrite(
-            session->user, session->rights, session->tables, session->companies, table, body)) {
+    if (const std::optional<WriteRefusal> refusal =
+            CheckWrite(session->user, session->program, session->rights, session->tables,
+                       session->companies, table, provider->mainTable != QLatin1String("*"), body)) {
       protocol::ApplyResponse response;
       response.applied = 0;
       response.errorRow = refusal->row;
       response.error = refusal->reason;
       return Success(response);
     }
+    if (IsAuditLogTable(table.name))
+      return Success(ApplyDelta(executor, table, StampAuditRows(body, table.name, session->user)));
     return Success(ApplyDelta(executor, table, body));
   }
 
-  protocol::Response Answer(Executor& executor, const QString& token,
+  protocol::Response Answer(Executor& executor, Executor&, const QString& token,
                             const protocol::CallRequest& body) {
     std::optional<Session> session = sessions_.Find(token);
     if (!session) {
@@ -204,6 +225,10 @@ class AppServerImpl {
   ServerOptions options_;
   std::unique_ptr<SqlDialect> dialect_;
   ConnectionPool pool_;
+  // The tables' owner, when the server works as another role: it writes the company scope
+  // and reads the password hashes.
+  std::unique_ptr<SqlDialect> ownerDialect_;
+  std::unique_ptr<ConnectionPool> ownerPool_;
   SessionStore sessions_;
   std::vector<DemoUser> demoUsers_;
 };

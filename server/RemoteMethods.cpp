@@ -9,6 +9,7 @@
 #include "server/Executor.h"
 #include "server/KitStores.h"
 #include "server/Login.h"
+#include "server/ProtectedTables.h"
 #include "server/Rights.h"
 #include "server/SqlText.h"
 
@@ -77,6 +78,13 @@ QString RefusalOf(const Session& session, const QString& statement) {
   if (target.table.isEmpty()) {
     return QStringLiteral("No se pudo determinar la tabla de la sentencia.");
   }
+  if (IsSecurityTable(target.table)) return SecurityTableRefusal(target.table);
+  if (IsAuditLogTable(target.table)) {
+    return QStringLiteral(
+               "La bitácora %1 se escribe solo con registros nuevos que el servidor firma; no se "
+               "modifica con EjecutarSQL.")
+        .arg(target.table);
+  }
   if (session.tables.Maintains(target.table)) {
     const Rights& r = session.rights;
     if (target.verb == QLatin1String("DELETE") && !r.GroupDelete()) {
@@ -116,9 +124,10 @@ CallResponse EjecutarSQL(Executor& executor, const Session& session, const CallR
   if (const QString refusal = RefusalOf(session, statement); !refusal.isEmpty()) {
     return fail(refusal);
   }
+  const QString target = ParseStatementTarget(WithoutFinalSemicolon(statement)).table;
   try {
     Transaction transaction(executor);
-    std::optional<ClientGuard> guard(std::in_place, executor);
+    std::optional<ClientGuard> guard(std::in_place, executor, ClientAccess{false, target});
     QStringList names;
     std::unique_ptr<SqlStatement> query = executor.Prepare(statement, true, &names);
     QStringList distinct;

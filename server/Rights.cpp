@@ -3,6 +3,7 @@
 #include "server/BindValues.h"
 #include "server/Executor.h"
 #include "server/Login.h"
+#include "server/ProtectedTables.h"
 
 namespace server {
 
@@ -196,13 +197,20 @@ bool IsDocumentTable(const QString& table) {
 
 }  // namespace
 
-std::optional<WriteRefusal> CheckWrite(const QString& user, const Rights& rights,
-                                       const ProgramTables& tables, const QList<int>& companies,
-                                       const TableDef& table,
-                                       const protocol::ApplyRequest& request) {
+std::optional<WriteRefusal> CheckWrite(const QString& user, const QString& program,
+                                       const Rights& rights, const ProgramTables& tables,
+                                       const QList<int>& companies, const TableDef& table,
+                                       bool providerTable, const protocol::ApplyRequest& request) {
   using protocol::ChangeKind;
+  if (request.rows.isEmpty()) return std::nullopt;
+  if (IsSecurityTable(table.name)) return WriteRefusal{0, SecurityTableRefusal(table.name)};
   const bool maintained = tables.Maintains(table.name);
-  const bool document = IsDocumentTable(table.name);
+  const bool log = tables.LogsTo(table.name);
+  const bool document = providerTable && IsDocumentTable(table.name);
+  if (!maintained && !log && !document) {
+    return WriteRefusal{0, QStringLiteral("El programa %1 no puede modificar la tabla %2.")
+                               .arg(program, table.name)};
+  }
   const ColumnDef* companyColumn = table.FindColumn(QStringLiteral("COD_EMPR"));
   int companyIndex = -1;
   for (int i = 0; i < request.columns.size(); ++i) {
@@ -211,11 +219,12 @@ std::optional<WriteRefusal> CheckWrite(const QString& user, const Rights& rights
       companyIndex = i;
     }
   }
-  // Whether a row's company value is one the user may work in.
-  const auto companyAllowed = [&](const QVariantList& values) {
+  // Whether an image of a row names a company the user may work in (NULL only where the
+  // column allows it); `optional` lets a modify leave its new company unsent (unchanged).
+  const auto companyAllowed = [&](const QVariantList& values, bool optional) {
     if (companyIndex < 0 || companyIndex >= values.size()) return false;
     const QVariant& v = values[companyIndex];
-    if (!v.isValid()) return true;  // not sent: the other image carries it
+    if (!v.isValid()) return optional;
     if (IsNullValue(v)) return !companyColumn->notNull;
     bool ok = false;
     const int company = v.toInt(&ok);
@@ -239,6 +248,9 @@ std::optional<WriteRefusal> CheckWrite(const QString& user, const Rights& rights
         return WriteRefusal{r, QStringLiteral("El usuario %1 no tiene permiso para %2 en %3.")
                                    .arg(user, QLatin1String(what), table.name)};
       }
+    } else if (log && row.kind != ChangeKind::Insert) {
+      return WriteRefusal{
+          r, QStringLiteral("La tabla de log %1 solo admite registros nuevos.").arg(table.name)};
     }
     if (document && !rights.print) {
       return WriteRefusal{
@@ -251,13 +263,12 @@ std::optional<WriteRefusal> CheckWrite(const QString& user, const Rights& rights
             r, QStringLiteral("Los registros de %1 deben indicar su empresa (COD_EMPR).")
                    .arg(table.name)};
       }
-      const bool current = row.kind == ChangeKind::Delete || companyAllowed(row.current);
-      const bool original = row.kind == ChangeKind::Insert || companyAllowed(row.original);
-      const bool sent = (row.kind != ChangeKind::Delete && companyIndex < row.current.size() &&
-                         row.current[companyIndex].isValid()) ||
-                        (row.kind != ChangeKind::Insert && companyIndex < row.original.size() &&
-                         row.original[companyIndex].isValid());
-      if (!current || !original || !sent) {
+      // The row as it was must be of one of the user's companies (the apply finds it by that
+      // company), and so must the row as it will be.
+      const bool original = row.kind == ChangeKind::Insert || companyAllowed(row.original, false);
+      const bool current = row.kind == ChangeKind::Delete ||
+                           companyAllowed(row.current, row.kind == ChangeKind::Modify);
+      if (!current || !original) {
         return WriteRefusal{
             r, QStringLiteral("El usuario %1 no tiene acceso a la empresa del registro en %2.")
                    .arg(user, table.name)};
