@@ -1,6 +1,7 @@
 #include "platform/data/Params.h"
 
 #include "platform/data/DataErrors.h"
+#include "platform/rtl/SqlLexer.h"
 #include "platform/rtl/Variants.h"
 
 namespace data {
@@ -156,49 +157,9 @@ void TParams::Assign(const TParams& other) {
   items_ = std::move(copy);
 }
 
-QStringList TParams::ParamNames(const QString& sql) {
-  QStringList names;
-  const qsizetype n = sql.size();
-  qsizetype i = 0;
-  auto isNameChar = [](QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
-  };
-  while (i < n) {
-    const QChar c = sql[i];
-    if (c == u'\'' || c == u'"') {
-      const qsizetype end = sql.indexOf(c, i + 1);
-      i = end < 0 ? n : end + 1;
-      continue;
-    }
-    if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-      const qsizetype end = sql.indexOf(u'\n', i);
-      i = end < 0 ? n : end + 1;
-      continue;
-    }
-    if (c == u':') {
-      if (i + 1 < n && (sql[i + 1] == u':' || sql[i + 1] == u'=')) {
-        i += 2;
-        continue;
-      }
-      qsizetype j = i + 1;
-      while (j < n && isNameChar(sql[j])) ++j;
-      if (j > i + 1) {
-        const QString name = sql.mid(i + 1, j - i - 1);
-        bool seen = false;
-        for (const QString& s : names) seen = seen || s.compare(name, Qt::CaseInsensitive) == 0;
-        if (!seen) names.append(name);
-      }
-      i = j;
-      continue;
-    }
-    ++i;
-  }
-  return names;
-}
-
 void TParams::ParseSQL(const QString& sql) {
   QList<std::shared_ptr<TParam>> next;
-  for (const QString& name : ParamNames(sql)) {
+  for (const QString& name : rtl::SqlParameterNames(sql, rtl::SqlEngine::Neutral)) {
     std::shared_ptr<TParam> found;
     for (const auto& p : items_)
       if (p->name_.compare(name, Qt::CaseInsensitive) == 0) found = p;

@@ -93,10 +93,9 @@ class TParams {
 
   // Rebuilds the list from the ":NAME" markers of `sql`, in order of first appearance:
   // parameters already present keep their type and value; parameters read from an earlier
-  // text that the new one lacks go away; declared ones stay.
+  // text that the new one lacks go away; declared ones stay. The markers are those the SQL
+  // lexer reads engine-neutrally (rtl::SqlParameterNames), the same the server binds.
   void ParseSQL(const QString& sql);
-  // The marker names of `sql`, each once: ":" inside quotes, "::" and ":=" are not markers.
-  static QStringList ParamNames(const QString& sql);
 
  private:
   const QObject* owner_;

@@ -47,6 +47,13 @@ QString SDatabase::QtDriverName(const QString& driverName) {
 
 bool SDatabase::IsSqlite() const { return QtDriverName(driverName_) == u"QSQLITE"; }
 
+rtl::SqlEngine SDatabase::Engine() const {
+  const QString driver = QtDriverName(driverName_);
+  if (driver == u"QSQLITE") return rtl::SqlEngine::Sqlite;
+  if (driver == u"QPSQL") return rtl::SqlEngine::Postgres;
+  return rtl::SqlEngine::Neutral;
+}
+
 bool SDatabase::Connected() const {
   return QSqlDatabase::contains(connectionName_) &&
          QSqlDatabase::database(connectionName_, false).isOpen();

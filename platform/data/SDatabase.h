@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "platform/data/Params.h"
+#include "platform/rtl/SqlLexer.h"
 
 namespace data {
 
@@ -55,6 +56,9 @@ class SDatabase : public QObject {
   QSqlDatabase Database();
   // True for the SQLite engine, whose dates are ISO-8601 texts.
   bool IsSqlite() const;
+  // How the SQL lexer reads this engine's statements (engine-neutrally for the engines it
+  // does not know).
+  rtl::SqlEngine Engine() const;
   // A value as this engine stores it (dates as ISO text on SQLite, as QDateTime elsewhere).
   QVariant ToSqlValue(const QVariant& value) const;
 

@@ -187,13 +187,30 @@ void SQuery::InternalOpen() {
 
 QString SQuery::TargetTable() const {
   if (!updateTable_.isEmpty()) return updateTable_;
-  static const QRegularExpression kFrom(
-      QStringLiteral("\\bFROM\\s+([A-Za-z_][A-Za-z0-9_$#.]*)\\s*(?:[A-Za-z_][A-Za-z0-9_]*)?\\s*("
-                     "WHERE\\b|ORDER\\b|GROUP\\b|$)"),
-      QRegularExpression::CaseInsensitiveOption);
-  const auto m = kFrom.match(sql_.simplified());
-  if (!m.hasMatch() || sql_.contains(QLatin1String(" JOIN "), Qt::CaseInsensitive)) return {};
-  return m.captured(1);
+  // The one table after FROM, with or without an alias, before the WHERE, ORDER BY, GROUP BY
+  // or the end; none for a join, a list of tables or a sub-query.
+  using rtl::SqlTokenKind;
+  const QList<rtl::SqlToken> code = rtl::SqlCodeTokens(sql_, Db().Engine());
+  const qsizetype from = rtl::FindSqlWords(code, u"FROM");
+  if (from < 0 || rtl::FindSqlWords(code, u"JOIN") >= 0) return {};
+  auto word = [&](qsizetype i) { return i < code.size() && code[i].kind == SqlTokenKind::Word; };
+  qsizetype i = from + 1;
+  if (!word(i)) return {};
+  while (i + 2 < code.size() && code[i + 1].kind == SqlTokenKind::Dot && word(i + 2)) i += 2;
+  const qsizetype start = code[from + 1].start, end = code[i].end();
+  auto clause = [&](qsizetype k) {
+    return k >= code.size() || code[k].IsWord(u"WHERE") || code[k].IsWord(u"ORDER") ||
+           code[k].IsWord(u"GROUP");
+  };
+  auto alias = [&](qsizetype k) {
+    return word(k) || (k < code.size() && code[k].kind == SqlTokenKind::QuotedName);
+  };
+  ++i;
+  if (!clause(i) && alias(i)) {
+    if (code[i].IsWord(u"AS")) ++i;
+    if (alias(i)) ++i;
+  }
+  return clause(i) ? sql_.mid(start, end - start) : QString();
 }
 
 int SQuery::InternalApply(const protocol::ApplyRequest& delta, QString* error, int* errorRow) {

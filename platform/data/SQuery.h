@@ -1,7 +1,8 @@
 #pragma once
 // SQuery: a dataset over a statement run on an SDatabase. Open runs a SELECT and keeps its
 // rows; ExecSQL runs any other statement. ":NAME" markers become Params. Changed rows are
-// written back to UpdateTable (by default the one table after FROM) with generated
+// written back to UpdateTable (by default the one table after the statement's own FROM, as
+// the SQL lexer reads it for the connection's engine; none for a join) with generated
 // INSERT, UPDATE and DELETE statements, each row found by its key fields and the original
 // values of the other pfInWhere fields; all of a batch in one transaction, or none.
 // Without CachedUpdates each post and delete is written at once.

@@ -6,6 +6,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberConversions.h"
+#include "platform/rtl/SqlLexer.h"
 
 namespace kit {
 
@@ -204,70 +205,29 @@ QString QbeExtraText(const QStringList& conditions, const QList<QbeSortKey>& key
 
 namespace {
 
-bool IsWordChar(QChar c) {
-  return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'@';
-}
+using rtl::SqlToken;
 
-// The position after the quoted text, bracketed name or comment starting at `i`; `i` when
-// none starts there.
-int SkipQuoted(const QString& sql, int i) {
-  const int n = int(sql.size());
-  const QChar c = sql[i];
-  if (c == u'\'' || c == u'"' || c == u'[') {
-    const QChar close = c == u'[' ? QChar(u']') : c;
-    for (int j = i + 1; j < n; ++j) {
-      if (sql[j] != close) continue;
-      if (close != u']' && j + 1 < n && sql[j + 1] == close) {
-        ++j;  // a doubled quote inside the text
-        continue;
-      }
-      return j + 1;
-    }
-    return n;
-  }
-  if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-    const int end = int(sql.indexOf(u'\n', i));
-    return end < 0 ? n : end + 1;
-  }
-  if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-    const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
-    return end < 0 ? n : end + 2;
-  }
-  return i;
-}
+// The statement's code tokens. The kit does not know the server's engine: it reads the text
+// engine-neutrally, where whatever the engines read differently is one Ambiguous token that
+// hides nothing it holds.
+QList<SqlToken> CodeOf(QStringView sql) { return rtl::SqlCodeTokens(sql, rtl::SqlEngine::Neutral); }
 
-// The earliest of `keywords` in `sql` (FindSqlKeyword); -1 when none is there.
-int FindFirst(const QString& sql, const QStringList& keywords) {
-  int first = -1;
+// The earliest of `keywords` in `code` at or after `from` (rtl::FindSqlWords); -1 when none
+// is there.
+qsizetype FindFirst(const QList<SqlToken>& code, const QStringList& keywords, qsizetype from = 0) {
+  qsizetype first = -1;
   for (const QString& keyword : keywords) {
-    const int at = FindSqlKeyword(sql, keyword);
+    const qsizetype at = rtl::FindSqlWords(code, keyword, from);
     if (at >= 0 && (first < 0 || at < first)) first = at;
   }
   return first;
 }
 
-// `sql` with quoted texts, comments and everything inside parentheses left out, so that only
-// the statement's own words remain.
-QString TopLevelWords(const QString& sql) {
-  QString words;
-  int depth = 0;
-  for (int i = 0; i < sql.size();) {
-    if (const int after = SkipQuoted(sql, i); after != i) {
-      words += u' ';
-      i = after;
-      continue;
-    }
-    const QChar c = sql[i++];
-    if (c == u'(') {
-      ++depth;
-      words += u' ';
-    } else if (c == u')') {
-      depth = std::max(0, depth - 1);
-    } else if (depth == 0) {
-      words += c;
-    }
-  }
-  return words;
+// The position in `sql` of the earliest of `keywords`; -1 when none is there.
+int FindFirstIn(const QString& sql, const QStringList& keywords) {
+  const QList<SqlToken> code = CodeOf(sql);
+  const qsizetype at = FindFirst(code, keywords);
+  return at < 0 ? -1 : int(code[at].start);
 }
 
 QString TrimmedRight(const QString& text) {
@@ -279,47 +239,7 @@ QString TrimmedRight(const QString& text) {
 }  // namespace
 
 int FindSqlKeyword(const QString& sql, const QString& keyword) {
-  const QStringList words = keyword.split(u' ', Qt::SkipEmptyParts);
-  if (words.isEmpty()) return -1;
-  const int n = int(sql.size());
-  auto readWord = [&](int from) {
-    int end = from;
-    while (end < n && IsWordChar(sql[end])) ++end;
-    return end;
-  };
-  int depth = 0;
-  for (int i = 0; i < n;) {
-    if (const int after = SkipQuoted(sql, i); after != i) {
-      i = after;
-      continue;
-    }
-    const QChar c = sql[i];
-    if (c == u'(' || c == u')') {
-      depth = c == u'(' ? depth + 1 : std::max(0, depth - 1);
-      ++i;
-      continue;
-    }
-    if (!IsWordChar(c)) {
-      ++i;
-      continue;
-    }
-    const int start = i;
-    i = readWord(i);
-    if (depth > 0 || QStringView(sql).mid(start, i - start).compare(words[0], Qt::CaseInsensitive))
-      continue;
-    int at = i;
-    bool matched = true;
-    for (qsizetype w = 1; w < words.size() && matched; ++w) {
-      int next = at;
-      while (next < n && sql[next].isSpace()) ++next;
-      const int end = readWord(next);
-      matched = next > at &&
-                QStringView(sql).mid(next, end - next).compare(words[w], Qt::CaseInsensitive) == 0;
-      at = end;
-    }
-    if (matched) return start;
-  }
-  return -1;
+  return FindFirstIn(sql, {keyword});
 }
 
 bool HasWhereClause(const QString& sql) {
@@ -328,25 +248,38 @@ bool HasWhereClause(const QString& sql) {
 
 QString MainTableAlias(const QString& statement, const QString& mainTable) {
   const QString table = mainTable.trimmed().toUpper();
-  const int from = FindSqlKeyword(statement, QStringLiteral("FROM"));
+  const QList<SqlToken> code = CodeOf(statement);
+  const qsizetype from = rtl::FindSqlWords(code, u"FROM");
   if (table.isEmpty() || from < 0) return {};
-  QString list = statement.mid(from + 4);
-  const int end = FindFirst(list, {QStringLiteral("WHERE"), QStringLiteral("GROUP BY"),
-                                   QStringLiteral("ORDER BY"), QStringLiteral("HAVING")});
-  if (end >= 0) list.truncate(end);
+  qsizetype end = FindFirst(code,
+                            {QStringLiteral("WHERE"), QStringLiteral("GROUP BY"),
+                             QStringLiteral("ORDER BY"), QStringLiteral("HAVING")},
+                            from + 1);
+  if (end < 0) end = code.size();
   static const QStringList kNotAlias = {
       QStringLiteral("JOIN"),  QStringLiteral("INNER"), QStringLiteral("LEFT"),
       QStringLiteral("RIGHT"), QStringLiteral("FULL"),  QStringLiteral("CROSS"),
       QStringLiteral("OUTER"), QStringLiteral("ON"),    QStringLiteral("NATURAL")};
-  for (const QString& item : TopLevelWords(list).toUpper().split(u',')) {
-    const QStringList words = item.simplified().split(u' ', Qt::SkipEmptyParts);
-    for (qsizetype k = 0; k < words.size(); ++k) {
-      if (words[k] != table && !words[k].endsWith(u'.' + table)) continue;
-      qsizetype next = k + 1;
-      if (next < words.size() && words[next] == QLatin1String("AS")) ++next;
-      if (next >= words.size() || kNotAlias.contains(words[next])) return {};
-      return words[next];
+  auto topWord = [&](qsizetype i) {
+    return i < end && code[i].depth == 0 && code[i].kind == rtl::SqlTokenKind::Word;
+  };
+  for (qsizetype i = from + 1; i < end; ++i) {
+    if (!topWord(i)) continue;
+    // A name, qualified or not (SCHEMA.NM_DESDO).
+    QString name = code[i].value.toUpper();
+    qsizetype last = i;
+    while (last + 2 < end && code[last + 1].kind == rtl::SqlTokenKind::Dot && topWord(last + 2)) {
+      name += u'.' + code[last + 2].value.toUpper();
+      last += 2;
     }
+    if (name != table && !name.endsWith(u'.' + table)) {
+      i = last;
+      continue;
+    }
+    qsizetype next = last + 1;
+    if (topWord(next) && code[next].IsWord(u"AS")) ++next;
+    if (!topWord(next) || kNotAlias.contains(code[next].value.toUpper())) return {};
+    return code[next].value.toUpper();
   }
   return {};
 }
@@ -371,7 +304,7 @@ QString KqueryStatement(const QString& statement, const QString& company, const 
                         bool hasWhere, const QString& extra) {
   QString head = statement, tail;
   if (const int cut =
-          FindFirst(statement, {QStringLiteral("GROUP BY"), QStringLiteral("ORDER BY")});
+          FindFirstIn(statement, {QStringLiteral("GROUP BY"), QStringLiteral("ORDER BY")});
       cut >= 0) {
     head = TrimmedRight(statement.left(cut));
     tail = statement.mid(cut).trimmed();

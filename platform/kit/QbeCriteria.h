@@ -97,7 +97,9 @@ QString QbeExtraText(const QStringList& conditions, const QList<QbeSortKey>& key
 // ---- statements ----
 
 // Where `keyword` ("WHERE", "ORDER BY") stands in `sql` outside quotes, comments and
-// parentheses, as a whole word (letter case ignored; blanks between two words); -1 if nowhere.
+// parentheses, as a whole word (letter case ignored; blanks or comments between two words);
+// -1 if nowhere. The statements of this section read `sql` with the SQL lexer, engine-neutrally
+// (rtl::SqlTokens): a construct the engines read differently hides what it holds.
 int FindSqlKeyword(const QString& sql, const QString& keyword);
 
 // True when `sql` has a WHERE clause of its own (not one inside a sub-query).

@@ -1,14 +1,13 @@
 #include "src/auxiliary/CapturaReglas.h"
 
+#include "platform/kit/QbeCriteria.h"
 #include "platform/rtl/DateConversions.h"
 #include "platform/rtl/NumberConversions.h"
 
 namespace auxiliary {
 
 bool ConsultaTieneCondicion(const QStringList& query) {
-  for (const QString& linea : query)
-    if (linea.toUpper().contains(QLatin1String("WHERE"))) return true;
-  return false;
+  return kit::HasWhereClause(query.join(u'\n'));
 }
 
 QString CondicionVacia(bool tieneCondicion) {

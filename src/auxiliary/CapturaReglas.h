@@ -13,7 +13,8 @@
 
 namespace auxiliary {
 
-// Whether the statement has a condition of its own: some line, upper-cased, contains WHERE.
+// Whether the statement (its lines) has a condition of its own: a WHERE outside quotes,
+// comments and sub-queries (kit::HasWhereClause).
 bool ConsultaTieneCondicion(const QStringList& query);
 
 // The condition that opens the statement without rows: " AND 1=0" after a condition of its

@@ -8,6 +8,7 @@
 #include "platform/kit/QbeCriteria.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberConversions.h"
+#include "platform/rtl/SqlLexer.h"
 
 namespace framework {
 
@@ -38,69 +39,52 @@ QStringList Terminos(const QString& condicion) {
   }
 }
 
-// `texto` without the blanks, "UPPER"s and parentheses written outside quotes; with
-// `sinComillas` the quotes go too (a doubled quote inside a quoted text is one quote).
-QString SinEnvoltura(const QString& texto, bool sinComillas) {
+using rtl::SqlToken;
+using rtl::SqlTokenKind;
+
+// The condition is read without knowing the server's engine: what the engines read
+// differently comes out Ambiguous (see ValidarSoloWhere).
+QList<SqlToken> Tokens(const QString& texto) {
+  return rtl::SqlTokens(texto, rtl::SqlEngine::Neutral);
+}
+
+// `texto` without its blanks, comments, "UPPER"s and parentheses, and with each quoted text
+// as its content (a doubled quote inside it is one quote).
+QString SinEnvoltura(const QString& texto) {
   QString limpio;
-  bool enComillas = false;
-  for (int i = 0; i < texto.size(); ++i) {
-    const QChar c = texto[i];
-    if (c == u'\'') {
-      if (enComillas && i + 1 < texto.size() && texto[i + 1] == u'\'') {
-        limpio += sinComillas ? QStringLiteral("'") : QStringLiteral("''");
-        ++i;
-        continue;
-      }
-      enComillas = !enComillas;
-      if (!sinComillas) limpio += c;
+  for (const SqlToken& t : Tokens(texto)) {
+    if (!t.IsCode() || t.IsWord(kUpper) || t.kind == SqlTokenKind::OpenParen ||
+        t.kind == SqlTokenKind::CloseParen)
       continue;
-    }
-    if (enComillas) {
-      limpio += c;
-    } else if (QStringView(texto).mid(i, kUpper.size()).compare(kUpper, Qt::CaseInsensitive) == 0) {
-      i += int(kUpper.size()) - 1;
-    } else if (!c.isSpace() && c != u'(' && c != u')') {
-      limpio += c;
-    }
+    limpio += t.kind == SqlTokenKind::Text ? t.value : t.text(texto).toString();
   }
   return limpio;
 }
 
-// Where the "=" of a term stands outside quotes; -1 if it has none.
+// Where the first "=" of a term stands outside quotes; -1 if it has none.
 int SignoIgual(const QString& termino) {
-  bool enComillas = false;
-  for (int i = 0; i < termino.size(); ++i) {
-    if (termino[i] == u'\'') enComillas = !enComillas;
-    if (!enComillas && termino[i] == u'=') return i;
-  }
+  for (const SqlToken& t : Tokens(termino))
+    if (t.kind == SqlTokenKind::Operator && t.text(termino) == u"=") return int(t.start);
   return -1;
 }
-
-bool EsLetraNombre(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
 
 // `termino` with `prefijo` put before its column: the first name that is not a function
 // call, so UPPER(COLUMN) and UPPER(RTRIM(COLUMN)) get the prefix inside the calls and the
 // rest of the term (an UPPER('x') value too) stays as written. A term that starts with a
 // literal, or whose column is already qualified, is left as it is.
 QString ColumnaCalificada(const QString& termino, const QString& prefijo) {
-  const int n = int(termino.size());
-  int i = 0;
-  while (!prefijo.isEmpty() && i < n) {
-    if (termino[i].isSpace() || termino[i] == u'(') {
-      ++i;
+  if (prefijo.isEmpty()) return termino;
+  const QList<SqlToken> code = rtl::SqlCodeTokens(termino, rtl::SqlEngine::Neutral);
+  for (qsizetype i = 0; i < code.size(); ++i) {
+    if (code[i].kind == SqlTokenKind::OpenParen) continue;
+    if (code[i].kind != SqlTokenKind::Word) break;
+    const SqlTokenKind siguiente = i + 1 < code.size() ? code[i + 1].kind : SqlTokenKind::Blank;
+    if (siguiente == SqlTokenKind::OpenParen) {
+      ++i;  // a function: its argument holds the column
       continue;
     }
-    if (!EsLetraNombre(termino[i]) || termino[i].isDigit()) break;
-    int fin = i;
-    while (fin < n && EsLetraNombre(termino[fin])) ++fin;
-    int siguiente = fin;
-    while (siguiente < n && termino[siguiente].isSpace()) ++siguiente;
-    if (siguiente < n && termino[siguiente] == u'(') {
-      i = siguiente + 1;  // a function: its argument holds the column
-      continue;
-    }
-    if (siguiente < n && termino[siguiente] == u'.') break;
-    return termino.left(i) + prefijo + termino.mid(i);
+    if (siguiente == SqlTokenKind::Dot) break;
+    return termino.left(code[i].start) + prefijo + termino.mid(code[i].start);
   }
   return termino;
 }
@@ -112,35 +96,31 @@ QString ColumnaCalificada(const QString& termino, const QString& prefijo) {
 
 // Refuses a condition that could reach past the WHERE clause it is put in, or past its
 // company condition: unclosed quotes or parentheses, a statement separator, a comment, a
-// clause that ends the WHERE, or an OR outside parentheses.
+// clause that ends the WHERE, an OR outside parentheses, a parameter marker of the engine's
+// own, or anything the engines read differently (a backtick, a bracket, E'…', U&, $, @, #,
+// ?, a nested comment), which could hide any of these from this reading.
 void ValidarSoloWhere(const QString& condicion) {
   int profundidad = 0;
-  QChar comilla;
-  for (int i = 0; i < condicion.size(); ++i) {
-    const QChar c = condicion[i];
-    const QChar siguiente = i + 1 < condicion.size() ? condicion[i + 1] : QChar();
-    if (!comilla.isNull()) {
-      if (c == comilla) {
-        if (siguiente == comilla)
-          ++i;
-        else
-          comilla = QChar();
-      }
-      continue;
+  for (const SqlToken& t : Tokens(condicion)) {
+    switch (t.kind) {
+      case SqlTokenKind::Ambiguous:
+        CondicionInvalida(condicion, QStringLiteral("«") + t.text(condicion).left(20).toString() +
+                                         QStringLiteral("» se lee distinto según el motor"));
+      case SqlTokenKind::Comment:
+        CondicionInvalida(condicion, QStringLiteral("comentario"));
+      case SqlTokenKind::Semicolon:
+        CondicionInvalida(condicion, QStringLiteral("separador de sentencias"));
+      case SqlTokenKind::Placeholder:
+        CondicionInvalida(condicion, QStringLiteral("marcador de parámetro"));
+      case SqlTokenKind::CloseParen:
+        if (t.depth < 0) CondicionInvalida(condicion, QStringLiteral("paréntesis sin abrir"));
+        break;
+      default:
+        if (!t.closed) CondicionInvalida(condicion, QStringLiteral("comillas sin cerrar"));
+        break;
     }
-    if (c == u'\'' || c == u'"') {
-      comilla = c;
-    } else if (c == u'(') {
-      ++profundidad;
-    } else if (c == u')') {
-      if (--profundidad < 0) CondicionInvalida(condicion, QStringLiteral("paréntesis sin abrir"));
-    } else if (c == u';') {
-      CondicionInvalida(condicion, QStringLiteral("separador de sentencias"));
-    } else if ((c == u'-' && siguiente == u'-') || (c == u'/' && siguiente == u'*')) {
-      CondicionInvalida(condicion, QStringLiteral("comentario"));
-    }
+    profundidad = t.depth + (t.kind == SqlTokenKind::OpenParen ? 1 : 0);
   }
-  if (!comilla.isNull()) CondicionInvalida(condicion, QStringLiteral("comillas sin cerrar"));
   if (profundidad != 0) CondicionInvalida(condicion, QStringLiteral("paréntesis sin cerrar"));
   static const QStringList clausulas = {
       QStringLiteral("GROUP BY"), QStringLiteral("ORDER BY"), QStringLiteral("HAVING"),
@@ -171,8 +151,8 @@ void HallarVariyValor(QString& pCadena, bool& pBoCade, QString& pStValo, QString
   const int igual = SignoIgual(termino);
   const QString variable = igual < 0 ? termino : termino.left(igual);
   const QString valor = igual < 0 ? QString() : termino.mid(igual + 1);
-  pStVari = SinEnvoltura(variable, true).trimmed().toUpper();
-  pStValo = SinEnvoltura(valor, true).trimmed();
+  pStVari = SinEnvoltura(variable).trimmed().toUpper();
+  pStValo = SinEnvoltura(valor).trimmed();
 }
 
 QString PrefijoAlias(const QString& alias) {

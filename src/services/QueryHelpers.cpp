@@ -4,6 +4,7 @@
 
 #include "platform/data/Params.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SqlLexer.h"
 #include "platform/rtl/Variants.h"
 #include "src/services/VariantCompare.h"
 
@@ -142,9 +143,17 @@ void Requery(data::TDataSet& dataset, TParams& params, const QVariantList& value
   if (dataset.Active() && !dataset.IsEmpty()) dataset.First();
 }
 
-// The position of `word` in `upper` at or after `from`, or -1.
-qsizetype Find(const QString& upper, const char* word, qsizetype from = 0) {
-  return upper.indexOf(QLatin1String(word), from);
+// The code tokens of a statement read engine-neutrally (the services do not know the engine
+// behind the application server).
+QList<rtl::SqlToken> CodeOf(const QString& sql) {
+  return rtl::SqlCodeTokens(sql, rtl::SqlEngine::Neutral);
+}
+
+// The position in the statement of the first `keyword` of `code` at or after token `from`
+// outside parentheses (rtl::FindSqlWords), or -1.
+qsizetype Find(const QList<rtl::SqlToken>& code, QStringView keyword, qsizetype from = 0) {
+  const qsizetype at = rtl::FindSqlWords(code, keyword, from);
+  return at < 0 ? -1 : code[at].start;
 }
 
 // The direct child of `owner` named `name` (letter case ignored, as component names are).
@@ -175,21 +184,20 @@ void ReConsultar(data::SQuery& dataset, const QVariantList& values, bool pBoForz
 
 QString SentenciaWhere(const data::SClientDataSet& pQry) {
   const QString& text = pQry.CommandText();
-  const QString upper = text.toUpper();
-  const qsizetype start = Find(upper, "WHERE");
-  if (start < 0) return QString();
+  const QList<rtl::SqlToken> code = CodeOf(text);
+  const qsizetype where = rtl::FindSqlWords(code, u"WHERE");
+  if (where < 0) return QString();
   qsizetype end = text.size();
-  const qsizetype groupBy = Find(upper, "GROUP BY", start);
-  if (groupBy >= 0) end = groupBy;
-  const qsizetype orderBy = Find(upper, "ORDER BY", start);
-  if (orderBy >= 0) end = orderBy;
+  if (const qsizetype groupBy = Find(code, u"GROUP BY", where + 1); groupBy >= 0) end = groupBy;
+  if (const qsizetype orderBy = Find(code, u"ORDER BY", where + 1); orderBy >= 0) end = orderBy;
+  const qsizetype start = code[where].start;
   return text.mid(start, end - start);
 }
 
 void VerOrden(data::SQuery& pQuery, const QString& pStFiltro) {
   pQuery.Close();
   QString sql = pQuery.SQLText();
-  const qsizetype orderBy = Find(sql.toUpper(), "ORDER BY");
+  const qsizetype orderBy = Find(CodeOf(sql), u"ORDER BY");
   if (orderBy >= 0) sql.truncate(orderBy);
   if (!pStFiltro.trimmed().isEmpty()) {
     if (!sql.isEmpty() && !sql.endsWith(u'\n')) sql += u'\n';

@@ -29,11 +29,12 @@ void ReConsultar(data::SQuery& dataset, const QVariantList& values, bool pBoForz
 
 // The WHERE clause of the dataset's command text, as written: from the first "WHERE" (any
 // letter case) to the end, or to just before the first "ORDER BY" after it (else the first
-// "GROUP BY" after it). "" without a WHERE.
+// "GROUP BY" after it). "" without a WHERE. Keywords count as the SQL lexer reads them
+// (rtl::SqlTokens): outside quotes, comments and parentheses.
 QString SentenciaWhere(const data::SClientDataSet& pQry);
 
 // Closes the query, drops the ORDER BY of its SQL text (from the first "ORDER BY", any
-// letter case), appends a line " ORDER BY " + `pStFiltro` unless that is blank, and opens it.
+// letter case, outside quotes, comments and parentheses), appends a line " ORDER BY " + `pStFiltro` unless that is blank, and opens it.
 void VerOrden(data::SQuery& pQuery, const QString& pStFiltro);
 
 // The dataset to use: when the name of `pDataset`'s owner has an underscore (a second

@@ -6,6 +6,7 @@
 #include "platform/data/Params.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
+#include "tests/platform/rtl/SqlParameterCases.h"
 
 namespace {
 
@@ -19,11 +20,30 @@ struct ParseCase {
 
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
+// The names ParseSQL reads from `sql`, in order.
+QStringList ParsedNames(const QString& sql) {
+  TParams params;
+  params.ParseSQL(sql);
+  QStringList names;
+  for (int i = 0; i < params.Count(); ++i) names.append(params[i].Name());
+  return names;
+}
+
 class ParamNames : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParamNames, AreTheMarkersOutsideQuotes) {
-  EXPECT_EQ(TParams::ParamNames(GetParam().sql), GetParam().names);
+  EXPECT_EQ(ParsedNames(GetParam().sql), GetParam().names);
 }
+
+// The statements whose parameters the server reads alike (SqlParameterCases.h).
+class SharedParamNames : public ::testing::TestWithParam<sqlcases::ParameterCase> {};
+
+TEST_P(SharedParamNames, AreTheOnesTheServerBinds) {
+  EXPECT_EQ(ParsedNames(QString::fromUtf16(GetParam().sql)), GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, SharedParamNames, ::testing::ValuesIn(sqlcases::ParameterCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParamNames,

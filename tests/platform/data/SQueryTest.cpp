@@ -144,6 +144,35 @@ TEST_F(DirectQuery, PostsAreWrittenAndAStaleRowIsRefused) {
             rtl::EncodeDateTime(2026, 12, 23, 8, 0, 0, 5).Days());
 }
 
+// Posts go to the one table after the statement's own FROM, read as the engine reads it; a
+// join has no table to write to.
+TEST_F(DirectQuery, PostsGoToTheTableOfTheStatementsOwnFrom) {
+  for (const char* sql : {"SELECT * FROM GN_CORMT -- FROM NM_DESDO",
+                          "SELECT C.* FROM GN_CORMT AS C WHERE C.NOM_TABL <> 'FROM NM_DESDO' ORDER BY 1",
+                          "SELECT * FROM main.GN_CORMT [FROM NM_DESDO] WHERE RMT_MAXI > 0"}) {
+    SQuery* q = Query(sql);
+    q->Open();
+    q->FieldByName("COD_EMPR")->SetProviderFlags(pfInUpdate | pfInWhere | pfInKey);
+    q->FieldByName("NOM_TABL")->SetProviderFlags(pfInUpdate | pfInWhere | pfInKey);
+    q->Edit();
+    q->FieldByName("RMT_MAXI")->SetAsInteger(q->FieldByName("RMT_MAXI")->AsInteger() + 1);
+    EXPECT_NO_THROW(q->Post()) << sql;
+  }
+  SQuery* check = Query("SELECT SUM(RMT_MAXI) AS TOTAL FROM GN_CORMT");
+  check->Open();
+  EXPECT_EQ(check->FieldByName("TOTAL")->AsInteger(), 16);
+  SQuery* join = Query("SELECT A.* FROM GN_CORMT A JOIN GN_CORMT B ON B.COD_EMPR = A.COD_EMPR");
+  join->Open();
+  join->Edit();
+  join->FieldByName("RMT_MAXI")->SetAsInteger(1);
+  try {
+    join->Post();
+    FAIL() << "a join was written";
+  } catch (const rtl::EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains("No se ha indicado la tabla que recibe los cambios"));
+  }
+}
+
 TEST_F(DirectQuery, UnknownDriverAndMissingConnectionAreNamed) {
   SDatabase other;
   other.setObjectName("DBOtra");

@@ -267,6 +267,10 @@ const KqueryCase kKqueries[] = {
      "ORDER BY COD_CONC"},
     {"ORDER BY inside a quoted text is no clause", "SELECT 'ORDER BY' AS X FROM NM_DESDO", "1", "",
      false, "", "SELECT 'ORDER BY' AS X FROM NM_DESDO WHERE COD_EMPR = 1"},
+    {"ORDER BY after an escaped quote", "SELECT * FROM NM_DESDO WHERE A = E'\\'' ORDER BY COD_EMPL",
+     "3", "", true, "", "SELECT * FROM NM_DESDO WHERE A = E'\\'' AND COD_EMPR = 3 ORDER BY COD_EMPL"},
+    {"ORDER BY with a comment between its words", "SELECT * FROM NM_DESDO ORDER /* x */ BY COD_EMPL",
+     "3", "", false, "", "SELECT * FROM NM_DESDO WHERE COD_EMPR = 3 ORDER /* x */ BY COD_EMPL"},
 };
 
 class Kquery : public ::testing::TestWithParam<KqueryCase> {};
@@ -310,6 +314,8 @@ const StatementCase kStatements[] = {
      "", false},
     {"WHERE inside quotes and comments", "SELECT 'WHERE' FROM NM_DESDO -- WHERE\n/* WHERE */", "",
      false},
+    {"WHERE inside a backtick name", "SELECT `WHERE` FROM NM_DESDO", "", false},
+    {"qualified table", "SELECT * FROM ZENTIA.NM_DESDO Z WHERE Z.COD_EMPR = 1", "Z", true},
     {"WHERE on a later line", "SELECT *\nFROM NM_DESDO T\nWHERE T.COD_EMPR = 1", "T", true},
 };
 

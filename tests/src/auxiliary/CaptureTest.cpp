@@ -147,7 +147,17 @@ INSTANTIATE_TEST_SUITE_P(Capture, CaptureEmptyOpen,
                                            CasoVacio{"CondicionEnMinusculasEnOtraLinea",
                                                      {"SELECT COD_CONC, NOM_CONC FROM NM_CONCE",
                                                       "where COD_EMPR = 1"},
-                                                     " AND 1=0"}),
+                                                     " AND 1=0"},
+                                           // A WHERE of a sub-query or a quoted text is not
+                                           // the statement's own.
+                                           CasoVacio{"CondicionSoloEnUnaSubconsulta",
+                                                     {"SELECT COD_CONC, NOM_CONC FROM (SELECT * "
+                                                      "FROM NM_CONCE WHERE COD_EMPR = 1) C"},
+                                                     " WHERE 1=0"},
+                                           CasoVacio{"WhereEntreComillas",
+                                                     {"SELECT COD_CONC, 'WHERE' AS NOM_CONC",
+                                                      "FROM NM_CONCE"},
+                                                     " WHERE 1=0"}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST_F(CaptureSuite, QueryByExampleRunWithoutConditionsShowsEveryRow) {

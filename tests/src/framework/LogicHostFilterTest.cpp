@@ -141,7 +141,14 @@ TEST(LogicSentenciaFiltroHostSafety, ConditionsReachingPastTheWhereAreRefused) {
        {"AND COD_EMPL = 5; DELETE FROM NM_DESDO", "AND COD_EMPL = 5 -- resto",
         "AND COD_EMPL = 5 /* x */", "AND COD_EMPL = 5) OR (1=1",
         "AND COD_EMPL = 5 UNION SELECT * FROM GN_USUAR", "AND COD_EMPL = 5 ORDER BY 1",
-        "AND NOM_EMPL = 'ANA", "AND (COD_EMPL = 5", "AND COD_EMPL = 5 OR 1 = 1"}) {
+        "AND NOM_EMPL = 'ANA", "AND (COD_EMPL = 5", "AND COD_EMPL = 5 OR 1 = 1",
+        // A top-level OR that a reading of one engine's quoting would hide: behind names
+        // between backticks or brackets (SQLite), behind an escaped quote or inside array
+        // brackets (PostgreSQL).
+        "AND `'` = NOM_EMPL OR 1 = 1 OR `'` = NOM_EMPL",
+        "AND NOM_EMPL = E'\\'' OR 1 = 1 --'",
+        "AND ARRAY[']'] IS NOT NULL OR 1 = 1 OR ARRAY['['] IS NULL",
+        "AND [COD_EMPL] = 5", "AND COD_EMPL = ?"}) {
     try {
       SentenciaFiltroHost("SELECT * FROM NM_DESDO", false, "", "3", condicion);
       ADD_FAILURE() << condicion;

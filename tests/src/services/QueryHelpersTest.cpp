@@ -251,7 +251,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "SELECT COD_EMPL FROM NM_DESDO Where Cod_Empr = 1\nGROUP BY COD_EMPL\nORDER BY 1",
                   "Where Cod_Empr = 1\nGROUP BY COD_EMPL\n"},
         WhereCase{"order_by_of_a_subquery_before_where",
-                  "SELECT * FROM (SELECT * FROM T ORDER BY A) X WHERE X.A = 1", "WHERE X.A = 1"}),
+                  "SELECT * FROM (SELECT * FROM T ORDER BY A) X WHERE X.A = 1", "WHERE X.A = 1"},
+        WhereCase{"where_of_a_subquery_is_not_the_statements",
+                  "SELECT * FROM (SELECT * FROM T WHERE B = 2) X WHERE X.A = 1", "WHERE X.A = 1"},
+        WhereCase{"keywords_in_quotes_and_comments",
+                  "SELECT 'WHERE' AS X FROM T /* WHERE */ WHERE A = 'ORDER BY' -- ORDER BY\n"
+                  "ORDER BY 2",
+                  "WHERE A = 'ORDER BY' -- ORDER BY\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServerData, VerOrdenReplacesTheOrderOfADirectQuery) {
