@@ -67,7 +67,7 @@ std::unique_ptr<SqlStatement> Executor::Prepare(const QString& statement, bool c
     if (statement.trimmed().isEmpty()) {
       throw rtl::EDatabaseError(QStringLiteral("La sentencia está vacía."));
     }
-    if (HasSecondStatement(statement)) {
+    if (HasSecondStatement(statement, dialect_.Lexing())) {
       throw rtl::EDatabaseError(
           QStringLiteral("Solo se admite una sentencia por solicitud; la segunda sentencia "
                          "después de \";\" no se ejecuta."));

@@ -101,54 +101,24 @@ const QRegularExpression& ForbiddenWords() {
   return re;
 }
 
-// `statement` with its quoted texts and comments blanked, so words inside them are not
-// taken for names.
-QString WithoutLiterals(const QString& statement) {
-  QString out;
-  out.reserve(statement.size());
-  for (qsizetype i = 0; i < statement.size(); ++i) {
-    const QChar c = statement[i];
-    if (c == u'\'') {
-      out += u' ';
-      for (++i; i < statement.size(); ++i) {
-        if (statement[i] == u'\'') {
-          if (i + 1 < statement.size() && statement[i + 1] == u'\'') {
-            ++i;
-            continue;
-          }
-          break;
-        }
-      }
-      out += u' ';
-    } else if (c == u'-' && i + 1 < statement.size() && statement[i + 1] == u'-') {
-      while (i < statement.size() && statement[i] != u'\n') ++i;
-      out += u' ';
-    } else if (c == u'/' && i + 1 < statement.size() && statement[i + 1] == u'*') {
-      const qsizetype end = statement.indexOf(QLatin1String("*/"), i + 2);
-      i = end < 0 ? statement.size() : end + 1;
-      out += u' ';
-    } else if (c == u'$') {
-      // Dollar quoting could hide a second statement or a name: refused as a whole.
-      out += QStringLiteral(" PG_DOLLAR ");
-    } else if (c == u'"') {
-      out += u' ';
-    } else {
-      out += c;
+// `statement` as one line of words for the word check: quoted texts and comments left out,
+// quoted names as the names they stand for.
+QString Bare(const QString& statement) {
+  QStringList words;
+  for (const rtl::SqlToken& token : rtl::SqlCodeTokens(statement, rtl::SqlEngine::Postgres)) {
+    switch (token.kind) {
+      case rtl::SqlTokenKind::Text:
+        words << QStringLiteral("''");
+        break;
+      case rtl::SqlTokenKind::QuotedName:
+      case rtl::SqlTokenKind::Word:
+        words << token.value;
+        break;
+      default:
+        words << token.text(statement).toString();
     }
   }
-  return out;
-}
-
-// Where QtSql's driver puts the value of each "?" of `text`: every "?" outside single
-// quotes, numbered from 1 in order ($1, $2 ...).
-QList<qsizetype> MarkerPositions(const QString& text) {
-  QList<qsizetype> positions;
-  bool quoted = false;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\'') quoted = !quoted;
-    if (text[i] == u'?' && !quoted) positions.append(i);
-  }
-  return positions;
+  return words.join(u' ');
 }
 
 // The engine's type for a marker whose type the statement leaves open: the declared type of
@@ -236,7 +206,7 @@ class PgStatement : public QtSqlStatement {
       : QtSqlStatement(db, dialect),
         db_(db),
         text_(text),
-        markers_(MarkerPositions(text)),
+        markers_(MarkerPositions(text, rtl::SqlEngine::Postgres)),
         guarded_(guarded) {
     values_.resize(markers_.size());
     types_.resize(markers_.size());
@@ -287,7 +257,7 @@ class PgStatement : public QtSqlStatement {
   // A query by its head; a read provider's statement also runs in a read-only transaction,
   // so the engine refuses a write hidden in it.
   bool ReadOnly() const override {
-    const QString keyword = FirstKeyword(text_);
+    const QString keyword = FirstKeyword(text_, rtl::SqlEngine::Postgres);
     return keyword == QLatin1String("SELECT") || keyword == QLatin1String("WITH");
   }
 
@@ -607,14 +577,14 @@ QStringList PostgresDialect::AddColumn(const QString& table, const ColumnDef& co
 }
 
 QString PostgresDialect::GuardRefusal(const QString& statement) {
-  const QString keyword = FirstKeyword(statement);
+  const QString keyword = FirstKeyword(statement, rtl::SqlEngine::Postgres);
   static const QStringList allowed = {QStringLiteral("SELECT"), QStringLiteral("INSERT"),
                                       QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
                                       QStringLiteral("WITH")};
   if (!allowed.contains(keyword)) {
     return QStringLiteral("No se permite la sentencia %1.").arg(keyword);
   }
-  const QString bare = WithoutLiterals(statement);
+  const QString bare = Bare(statement);
   const QRegularExpressionMatch match = ForbiddenWords().match(bare);
   if (match.hasMatch()) {
     return QStringLiteral("No se permite el uso de %1.").arg(match.captured(1).toUpper());

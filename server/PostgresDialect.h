@@ -16,6 +16,7 @@ class PostgresDialect : public SqlDialect {
   explicit PostgresDialect(const QString& url);
 
   QString EngineCode() const override;
+  rtl::SqlEngine Lexing() const override { return rtl::SqlEngine::Postgres; }
   QString DatabaseName() const override;
   QString ServerName() const override;
   // Opens a connection in the server's date order, with numbers read as doubles.

@@ -65,13 +65,16 @@ CallResponse AsignaEmpresa(Executor& executor, SessionStore& sessions, const QSt
 
 // Why the session may not run `statement`, or empty when it may: one DELETE, UPDATE or
 // INSERT on a table the program maintains (with the matching right) or logs to.
-QString RefusalOf(const Session& session, const QString& statement) {
-  if (HasSecondStatement(statement)) {
+QString RefusalOf(const Session& session, const QString& statement, rtl::SqlEngine engine) {
+  if (HasSecondStatement(statement, engine)) {
     return QStringLiteral(
         "Solo se admite una sentencia por solicitud; la segunda sentencia después de \";\" no "
         "se ejecuta.");
   }
-  const StatementTarget target = ParseStatementTarget(WithoutFinalSemicolon(statement));
+  if (rtl::FirstUncertain(rtl::SqlTokens(statement, engine))) {
+    return QStringLiteral("La sentencia tiene un texto, un nombre o un comentario sin cerrar.");
+  }
+  const StatementTarget target = ParseStatementTarget(statement, engine);
   if (target.verb.isEmpty()) {
     return QStringLiteral("Solo se permiten sentencias DELETE, UPDATE o INSERT.");
   }
@@ -121,10 +124,11 @@ CallResponse EjecutarSQL(Executor& executor, const Session& session, const CallR
   }
   const QString statement = input[0].toString();
   const QVariantList values = input.mid(1);
-  if (const QString refusal = RefusalOf(session, statement); !refusal.isEmpty()) {
+  const rtl::SqlEngine engine = executor.Dialect().Lexing();
+  if (const QString refusal = RefusalOf(session, statement, engine); !refusal.isEmpty()) {
     return fail(refusal);
   }
-  const QString target = ParseStatementTarget(WithoutFinalSemicolon(statement)).table;
+  const QString target = ParseStatementTarget(statement, engine).table;
   try {
     Transaction transaction(executor);
     std::optional<ClientGuard> guard(std::in_place, executor, ClientAccess{false, target});

@@ -75,113 +75,52 @@ QList<int> RowScope(const QList<int>& companies) {
 
 namespace {
 
-// Walks a statement head: blanks and comments skipped, words and quoted names read.
-class Head {
- public:
-  explicit Head(const QString& text) : s_(text) {}
+using rtl::SqlTokenKind;
 
-  // The next bare word, upper-cased; empty when the next token is not one.
-  QString Word() {
-    Skip();
-    const int start = i_;
-    while (i_ < s_.size() && IsWordChar(s_[i_], i_ == start)) ++i_;
-    return s_.mid(start, i_ - start).toUpper();
-  }
+// The table named by `code[i]` (a word or a quoted name, not followed by "."), upper-case;
+// empty otherwise.
+QString TableAt(const QList<rtl::SqlToken>& code, qsizetype i) {
+  if (i >= code.size()) return {};
+  const rtl::SqlToken& t = code[i];
+  if ((t.kind != SqlTokenKind::Word && t.kind != SqlTokenKind::QuotedName) || !t.closed) return {};
+  if (i + 1 < code.size() && code[i + 1].kind == SqlTokenKind::Dot) return {};
+  return t.value.trimmed().toUpper();
+}
 
-  // The next table name, bare or in double quotes, upper-cased; empty when there is none
-  // or it is qualified (a "." follows).
-  QString Name() {
-    Skip();
-    QString name;
-    if (i_ < s_.size() && s_[i_] == u'"') {
-      ++i_;
-      for (;;) {
-        if (i_ >= s_.size()) return {};
-        if (s_[i_] == u'"') {
-          if (i_ + 1 < s_.size() && s_[i_ + 1] == u'"') {
-            name += u'"';
-            i_ += 2;
-            continue;
-          }
-          ++i_;
-          break;
-        }
-        name += s_[i_++];
-      }
-    } else {
-      name = Word();
-    }
-    if (i_ < s_.size() && s_[i_] == u'.') return {};
-    return name.trimmed().toUpper();
-  }
-
-  // Whether the next token starts with `c` (blanks and comments skipped).
-  bool Next(QChar c) {
-    Skip();
-    return i_ < s_.size() && s_[i_] == c;
-  }
-  bool AtEnd() {
-    Skip();
-    return i_ >= s_.size();
-  }
-
- private:
-  static bool IsWordChar(QChar c, bool first) {
-    return c == u'_' || (c.isLetter() && c.unicode() < 128) || (!first && c.isDigit()) ||
-           (!first && c == u'$');
-  }
-
-  void Skip() {
-    for (;;) {
-      while (i_ < s_.size() && s_[i_].isSpace()) ++i_;
-      if (s_.mid(i_, 2) == QLatin1String("--")) {
-        while (i_ < s_.size() && s_[i_] != u'\n') ++i_;
-      } else if (s_.mid(i_, 2) == QLatin1String("/*")) {
-        const int end = s_.indexOf(QLatin1String("*/"), i_ + 2);
-        i_ = end < 0 ? int(s_.size()) : end + 2;
-      } else {
-        return;
-      }
-    }
-  }
-
-  QString s_;
-  int i_ = 0;
-};
+bool WordAt(const QList<rtl::SqlToken>& code, qsizetype i, QStringView word) {
+  return i < code.size() && code[i].IsWord(word);
+}
 
 }  // namespace
 
-StatementTarget ParseStatementTarget(const QString& statement) {
-  Head head(statement);
+StatementTarget ParseStatementTarget(const QString& statement, rtl::SqlEngine engine) {
+  QList<rtl::SqlToken> code = rtl::SqlCodeTokens(statement, engine);
+  // A final ";" ends the statement; anything after it is not this statement's.
+  if (!code.isEmpty() && code.last().kind == SqlTokenKind::Semicolon) code.removeLast();
   StatementTarget target;
-  const QString verb = head.Word();
+  if (code.isEmpty() || code[0].kind != SqlTokenKind::Word) return target;
+  const QString verb = code[0].value.toUpper();
   if (verb == QLatin1String("DELETE")) {
     target.verb = verb;
-    QString name = head.Name();
-    if (name == QLatin1String("FROM")) {
-      // "DELETE FROM t" unless FROM itself is the table ("DELETE FROM WHERE ...").
-      Head after = head;
-      const QString next = after.Name();
-      if (!next.isEmpty() && next != QLatin1String("WHERE")) {
-        name = next;
-        head = after;
-      }
+    // "DELETE FROM t" unless FROM itself is the table ("DELETE FROM WHERE ...").
+    qsizetype at = 1;
+    if (WordAt(code, 1, u"FROM") && !TableAt(code, 2).isEmpty() && !WordAt(code, 2, u"WHERE")) {
+      at = 2;
     }
-    const bool ends = head.AtEnd() || head.Next(u';');
-    Head rest = head;
-    if (!name.isEmpty() && (ends || rest.Word() == QLatin1String("WHERE"))) target.table = name;
+    const QString name = TableAt(code, at);
+    if (!name.isEmpty() && (at + 1 == code.size() || WordAt(code, at + 1, u"WHERE")))
+      target.table = name;
   } else if (verb == QLatin1String("UPDATE")) {
     target.verb = verb;
-    const QString name = head.Name();
-    if (!name.isEmpty() && head.Word() == QLatin1String("SET")) target.table = name;
+    const QString name = TableAt(code, 1);
+    if (!name.isEmpty() && WordAt(code, 2, u"SET")) target.table = name;
   } else if (verb == QLatin1String("INSERT")) {
     target.verb = verb;
-    if (head.Word() != QLatin1String("INTO")) return target;
-    const QString name = head.Name();
-    Head rest = head;
-    const QString next = rest.Word();
-    if (!name.isEmpty() && (head.Next(u'(') || next == QLatin1String("VALUES") ||
-                            next == QLatin1String("SELECT") || next == QLatin1String("DEFAULT"))) {
+    if (!WordAt(code, 1, u"INTO")) return target;
+    const QString name = TableAt(code, 2);
+    if (!name.isEmpty() && (( 3 < code.size() && code[3].kind == SqlTokenKind::OpenParen) ||
+                            WordAt(code, 3, u"VALUES") || WordAt(code, 3, u"SELECT") ||
+                            WordAt(code, 3, u"DEFAULT"))) {
       target.table = name;
     }
   }

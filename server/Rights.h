@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/rtl/SqlLexer.h"
 #include "protocol/Messages.h"
 #include "server/Schema.h"
 
@@ -66,9 +67,10 @@ struct StatementTarget {
   QString table;  // upper-case, without quotes; empty when it cannot be determined
 };
 
-// Reads "DELETE [FROM] t", "UPDATE t SET" and "INSERT INTO t" at the start of `statement`
-// (letter case ignored, leading comments skipped, "t" plain or in double quotes).
-StatementTarget ParseStatementTarget(const QString& statement);
+// Reads "DELETE [FROM] t", "UPDATE t SET" and "INSERT INTO t" at the start of `statement`,
+// read as `engine` reads it (letter case ignored, comments skipped, "t" a plain or quoted
+// name, a final ";" ignored).
+StatementTarget ParseStatementTarget(const QString& statement, rtl::SqlEngine engine);
 
 // A refused provider write: the row and why.
 struct WriteRefusal {

@@ -25,6 +25,8 @@ class SqlDialect {
 
   // The engine code clients receive at login ("SQLITE", "PG").
   virtual QString EngineCode() const = 0;
+  // How the engine reads statement texts, for the SQL lexer.
+  virtual rtl::SqlEngine Lexing() const = 0;
   // The database name and the database server's name, as clients show them.
   virtual QString DatabaseName() const = 0;
   virtual QString ServerName() const = 0;

@@ -12,6 +12,7 @@ class SqliteDialect : public SqlDialect {
   explicit SqliteDialect(QString path);
 
   QString EngineCode() const override;
+  rtl::SqlEngine Lexing() const override { return rtl::SqlEngine::Sqlite; }
   QString DatabaseName() const override;
   QString ServerName() const override;
   QSqlDatabase Open(const QString& connectionName) const override;

@@ -98,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"file_read", "SELECT pg_read_file('/etc/passwd')", false},
         GuardCase{"copy", "COPY NM_DESDO TO '/tmp/x'", false},
         GuardCase{"select_into", "SELECT * INTO COPIA FROM NM_DESDO", false},
-        GuardCase{"dollar_quote", "SELECT $$x$$ FROM GN_EMPRE", false},
+        // A text like any other: the engine takes one statement only.
+        GuardCase{"dollar_quote", "SELECT $$x$$ FROM GN_EMPRE", true},
+        GuardCase{"hash_in_unicode_name", "SELECT U&\"cla_\\0075sua\" FROM GN_USUAR", false},
         GuardCase{"catalog", "SELECT * FROM pg_catalog.pg_authid", false}));
 
 struct DateStyleCase {

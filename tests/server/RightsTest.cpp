@@ -58,6 +58,7 @@ struct HeadCase {
   const char* statement;
   const char* verb;
   const char* table;
+  rtl::SqlEngine engine = rtl::SqlEngine::Sqlite;
 };
 std::ostream& operator<<(std::ostream& os, const HeadCase& c) { return os << c.name; }
 
@@ -66,7 +67,8 @@ class StatementHeads : public ::testing::TestWithParam<HeadCase> {};
 // The table of a write is read from the statement head; anything unclear leaves it empty.
 TEST_P(StatementHeads, NameTheTable) {
   const HeadCase& c = GetParam();
-  const server::StatementTarget t = server::ParseStatementTarget(QString::fromUtf8(c.statement));
+  const server::StatementTarget t =
+      server::ParseStatementTarget(QString::fromUtf8(c.statement), c.engine);
   EXPECT_EQ(t.verb, QString::fromLatin1(c.verb));
   EXPECT_EQ(t.table, QString::fromLatin1(c.table));
 }
@@ -93,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"unterminated_quote", "DELETE FROM \"NM_DESDO", "DELETE", ""},
         HeadCase{"select", "SELECT * FROM NM_DESDO", "", ""},
         HeadCase{"with_delete", "WITH X AS (SELECT 1) DELETE FROM NM_DESDO", "", ""},
-        HeadCase{"replace", "REPLACE INTO NM_DESDO VALUES (1)", "", ""}));
+        HeadCase{"replace", "REPLACE INTO NM_DESDO VALUES (1)", "", ""},
+        HeadCase{"final_semicolon", "DELETE FROM NM_DESDO;", "DELETE", "NM_DESDO"},
+        HeadCase{"backtick_name", "DELETE FROM `nm_desdo` WHERE 1 = 1", "DELETE", "NM_DESDO"},
+        HeadCase{"unicode_name", "UPDATE U&\"gn_\\0075suar\" SET X = 1", "UPDATE", "GN_USUAR",
+                 rtl::SqlEngine::Postgres}));
 
 // Rights of a common user set through the test's own connection before logging in.
 class RightsServerTest : public ServerTest {
