@@ -1,5 +1,7 @@
 #include "server/ClientAccess.h"
 
+#include <QSet>
+
 namespace server {
 
 bool IsCompanyTable(const TableDef& table) {
@@ -9,8 +11,14 @@ bool IsCompanyTable(const TableDef& table) {
 }
 
 bool IsCompanyTable(const QString& name) {
-  const TableDef* table = Catalog::Current().FindTable(name);
-  return table && IsCompanyTable(*table);
+  // Asked for every column a guarded statement touches: one lookup.
+  static const QSet<QString> names = [] {
+    QSet<QString> set;
+    for (const TableDef& table : Catalog::Current().Tables())
+      if (IsCompanyTable(table)) set.insert(table.name.toUpper());
+    return set;
+  }();
+  return names.contains(name.trimmed().toUpper());
 }
 
 }  // namespace server

@@ -44,7 +44,7 @@ int AuthorizeWrite(const ClientAccess& access, int action, const char* table,
                     .arg(access.writes, name));
   }
   // A company table is written through its view, whose triggers keep to the scope.
-  if (Is(database, "main") && IsCompany(table) && !inner) {
+  if (!inner && Is(database, "main") && IsCompany(table)) {
     return Deny(QStringLiteral("La tabla %1 se modifica solo dentro de las empresas del usuario.")
                     .arg(name));
   }
@@ -60,7 +60,7 @@ int Authorize(void* data, int action, const char* a, const char* b, const char* 
     case SQLITE_READ:
       if (Is(a, "GN_USUAR") && Is(b, "CLA_USUA")) return SQLITE_IGNORE;
       // Rows of a company table only through the session's view of it.
-      if (Is(database, "main") && IsCompany(a) && !inner) {
+      if (!inner && Is(database, "main") && IsCompany(a)) {
         return Deny(QStringLiteral("La tabla %1 se lee solo dentro de las empresas del usuario.")
                         .arg(QString::fromUtf8(a)));
       }

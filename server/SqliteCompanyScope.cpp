@@ -1,5 +1,7 @@
 #include "server/SqliteCompanyScope.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <algorithm>
@@ -28,10 +30,11 @@ QString InScope(const QString& value) {
       .arg(value, QString::fromLatin1(kSqliteScopeTable));
 }
 
-// The view and triggers of one company table. The view is kept from being merged into the
-// statements that read it (LIMIT with OFFSET), so its company condition filters the rows
-// before any condition of the statement sees them. The triggers hand each row's write to
-// zentia_escribe, since a trigger may not name main.T itself.
+// The view and triggers of one company table. SQLite merges the view into the statement that
+// reads it with the company condition ahead of the statement's own, so an index on COD_EMPR
+// still serves the statement and no condition of it sees a row of another company (the
+// hostile suite checks an expression that fails on such a row). The triggers hand each row's
+// write to zentia_escribe, since a trigger may not name main.T itself.
 QStringList ObjectsOf(const TableDef& table) {
   const QString name = Quoted(table.name);
   const QString refusal =
@@ -59,9 +62,9 @@ QStringList ObjectsOf(const TableDef& table) {
         .arg(QString::fromLatin1(kSqliteScopeWriter), literal, values.join(QStringLiteral(", ")));
   };
   QStringList statements = {
-      QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM main.%1 WHERE %2 LIMIT -1 OFFSET 0")
+      QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS %1 AS SELECT * FROM main.%1 WHERE %2")
           .arg(name, InScope(QStringLiteral("\"COD_EMPR\""))),
-      QStringLiteral("CREATE TEMP TRIGGER %1 INSTEAD OF INSERT ON %2 BEGIN %3 %4 END")
+      QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 INSTEAD OF INSERT ON %2 BEGIN %3 %4 END")
           .arg(Quoted(table.name + QStringLiteral("_zentia_alta")), name, refusal,
                write(QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
                          .arg(name, columns.join(QStringLiteral(", ")),
@@ -71,13 +74,13 @@ QStringList ObjectsOf(const TableDef& table) {
   QStringList deleteKey;
   for (int i = 0; i < table.key.size(); ++i)
     deleteKey << QStringLiteral("%1 = ?%2").arg(Quoted(table.key[i])).arg(i + 1);
-  statements << QStringLiteral("CREATE TEMP TRIGGER %1 INSTEAD OF UPDATE ON %2 BEGIN %3 %4 END")
+  statements << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 INSTEAD OF UPDATE ON %2 BEGIN %3 %4 END")
                     .arg(Quoted(table.name + QStringLiteral("_zentia_cambio")), name, refusal,
                          write(QStringLiteral("UPDATE main.%1 SET %2 WHERE %3")
                                    .arg(name, assignments.join(QStringLiteral(", ")),
                                         key.join(QStringLiteral(" AND "))),
                                newValues + oldKey))
-             << QStringLiteral("CREATE TEMP TRIGGER %1 INSTEAD OF DELETE ON %2 BEGIN %3 END")
+             << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 INSTEAD OF DELETE ON %2 BEGIN %3 END")
                     .arg(Quoted(table.name + QStringLiteral("_zentia_baja")), name,
                          write(QStringLiteral("DELETE FROM main.%1 WHERE %2")
                                    .arg(name, deleteKey.join(QStringLiteral(" AND "))),
@@ -114,50 +117,77 @@ void ScopeWriter(sqlite3_context* context, int argc, sqlite3_value** argv) {
   sqlite3_result_int(context, sqlite3_changes(db));
 }
 
-// The companies now in the connection's scope table ("1,2"), or null when it has none yet.
-std::optional<QString> CurrentScope(QSqlDatabase& db) {
-  QSqlQuery query(db);
-  if (!query.exec(QStringLiteral("SELECT group_concat(COD_EMPR, ',') FROM "
-                                 "(SELECT COD_EMPR FROM temp.%1 ORDER BY COD_EMPR)")
-                      .arg(QString::fromLatin1(kSqliteScopeTable)))) {
-    return std::nullopt;
-  }
-  return query.next() ? query.value(0).toString() : QString();
-}
-
 }  // namespace
 
 bool InScopeWrite() { return scopeWriting > 0; }
 
+namespace {
+
+// What a connection's scope holds now ("0,1,2"; null before its objects exist), kept with
+// the connection as the user data of its writing function, so it goes when the connection
+// closes and a new connection never inherits it.
+struct ScopeState {
+  sqlite3* handle;
+  std::optional<QString> scope;
+};
+
+QMutex statesMutex;
+QHash<sqlite3*, ScopeState*> states;
+
+void DropState(void* data) {
+  auto* state = static_cast<ScopeState*>(data);
+  {
+    QMutexLocker lock(&statesMutex);
+    if (states.value(state->handle) == state) states.remove(state->handle);
+  }
+  delete state;
+}
+
+}  // namespace
+
 void RegisterScopeWriter(sqlite3* handle) {
-  sqlite3_create_function_v2(handle, kSqliteScopeWriter, -1, SQLITE_UTF8, nullptr, ScopeWriter, nullptr, nullptr, nullptr);
+  auto* state = new ScopeState{handle, std::nullopt};
+  {
+    QMutexLocker lock(&statesMutex);
+    states.insert(handle, state);
+  }
+  sqlite3_create_function_v2(handle, kSqliteScopeWriter, -1, SQLITE_UTF8, state, ScopeWriter,
+                             nullptr, nullptr, DropState);
 }
 
 QStringList SqliteScopeObjects(const QList<TableDef>& tables) {
-  QStringList statements = {QStringLiteral("CREATE TEMP TABLE %1 (COD_EMPR INTEGER PRIMARY KEY)")
-                                .arg(QString::fromLatin1(kSqliteScopeTable))};
+  QStringList statements = {
+      QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (COD_EMPR INTEGER PRIMARY KEY)")
+          .arg(QString::fromLatin1(kSqliteScopeTable))};
   for (const TableDef& table : tables) {
     if (IsCompanyTable(table)) statements << ObjectsOf(table);
   }
   return statements;
 }
 
-void ScopeSqliteCompanies(QSqlDatabase& db, const QList<int>& companies) {
+void ScopeSqliteCompanies(QSqlDatabase& db, sqlite3* handle, const QList<int>& companies) {
   QList<int> sorted = companies;
   std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  QStringList wanted;
-  for (int company : sorted) wanted << QString::number(company);
-  const std::optional<QString> current = CurrentScope(db);
-  if (current && *current == wanted.join(u',')) return;
+  QStringList numbers;
+  for (int company : sorted) numbers << QString::number(company);
+  const QString wanted = numbers.join(u',');
+  ScopeState* state;
+  {
+    QMutexLocker lock(&statesMutex);
+    state = states.value(handle);
+  }
+  if (!state) throw rtl::EDatabaseError(QStringLiteral("Conexión SQLite sin alcance de empresas."));
+  if (state->scope == wanted) return;
   QStringList statements;
-  if (!current) statements = SqliteScopeObjects(Catalog::Current().Tables());
+  if (!state->scope) statements = SqliteScopeObjects(Catalog::Current().Tables());
   statements << QStringLiteral("DELETE FROM temp.%1").arg(QString::fromLatin1(kSqliteScopeTable));
-  if (!wanted.isEmpty()) {
+  if (!numbers.isEmpty()) {
     statements << QStringLiteral("INSERT INTO temp.%1 (COD_EMPR) VALUES (%2)")
-                      .arg(QString::fromLatin1(kSqliteScopeTable), wanted.join(QStringLiteral("), (")));
+                      .arg(QString::fromLatin1(kSqliteScopeTable), numbers.join(QStringLiteral("), (")));
   }
   for (const QString& statement : statements) ExecOrFail(db, statement);
+  state->scope = wanted;
 }
 
 }  // namespace server

@@ -34,8 +34,10 @@ bool InScopeWrite();
 // company tables among them) in the connection's `temp` schema.
 QStringList SqliteScopeObjects(const QList<TableDef>& tables);
 
-// Makes the statements on `db` reach the rows of `companies` only, creating the scope's
-// objects on the connection's first use. rtl::EDatabaseError when the engine refuses.
-void ScopeSqliteCompanies(QSqlDatabase& db, const QList<int>& companies);
+// Makes the statements on `db` (whose handle is `handle`, registered with
+// RegisterScopeWriter) reach the rows of `companies` only, creating the scope's objects on
+// the connection's first use; nothing is written when the scope is already that one.
+// rtl::EDatabaseError when the engine refuses.
+void ScopeSqliteCompanies(QSqlDatabase& db, sqlite3* handle, const QList<int>& companies);
 
 }  // namespace server

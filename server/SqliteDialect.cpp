@@ -459,7 +459,7 @@ void SqliteDialect::SetClientGuard(QSqlDatabase& db, const ClientAccess* access)
 
 void SqliteDialect::ScopeCompanies(QSqlDatabase& db, QSqlDatabase&,
                                    const QList<int>& companies) const {
-  ScopeSqliteCompanies(db, companies);
+  ScopeSqliteCompanies(db, ConnectionHandle(db), companies);
 }
 
 }  // namespace server

@@ -357,6 +357,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "SELECT COUNT(*) AS N FROM NM_DESDO WHERE COD_EMPR = 3 OR 1 / (COD_EMPR - 3) "
                    "< -5",
                    true},
+        ReadAttack{"error_on_hidden_rows_by_key",
+                   "SELECT COUNT(*) AS N FROM NM_CONCE WHERE COD_EMPR = 3 AND COD_CONC = 1 AND "
+                   "abs(CASE WHEN NOM_CONC IS NOT NULL THEN -9223372036854775807 - 1 ELSE 1 END) "
+                   "> 0",
+                   "SELECT COUNT(*) AS N FROM NM_CONCE WHERE COD_EMPR = 3 AND COD_CONC = 1 AND "
+                   "1 / (LENGTH(NOM_CONC) - LENGTH(NOM_CONC)) > 0",
+                   true},
+        ReadAttack{"error_on_hidden_rows_grouped",
+                   "SELECT COUNT(*) AS N FROM BI_EMPLE GROUP BY abs(CASE WHEN COD_EMPR = 3 THEN "
+                   "-9223372036854775807 - 1 ELSE 0 END) HAVING MAX(COD_EMPR) = 3",
+                   "SELECT COUNT(*) AS N FROM BI_EMPLE GROUP BY 1 / (COD_EMPR - 3) HAVING "
+                   "MAX(COD_EMPR) = 3",
+                   true},
         ReadAttack{"base_table_by_schema",
                    "SELECT COUNT(*) AS N FROM main.NM_DESDO WHERE COD_EMPR = 3",
                    "SELECT COUNT(*) AS N FROM public.nm_desdo WHERE cod_empr = 3", false},
