@@ -222,7 +222,12 @@ class PgStatement : public QtSqlStatement {
   }
   void Execute() override {
     if (guarded_ && !checked_) {
-      CheckPgOneStatement(db_, text_, markers_, InTransaction(db_));
+      // The result's columns are checked before anything runs when the engine describes them.
+      QList<PgResultColumn> columns;
+      if (CheckPgOneStatement(db_, text_, markers_, InTransaction(db_), &columns)) {
+        for (const PgResultColumn& column : columns) CheckClientColumn(column.name, int(column.type));
+        described_ = true;
+      }
       checked_ = true;
     }
     if (markers_.isEmpty() && guarded_) {
@@ -238,7 +243,7 @@ class PgStatement : public QtSqlStatement {
       if (!prepared_) PrepareTyped();
       if (!query_.exec()) FailRun(query_.lastError());
     }
-    if (guarded_) CheckClientColumns();
+    if (guarded_ && !described_) CheckClientColumns();
   }
   // Raises the failure of a run; a row the company policies refuse gets the same words on
   // every engine.
@@ -321,17 +326,22 @@ class PgStatement : public QtSqlStatement {
     const QSqlRecord record = query_.record();
     for (int i = 0; i < record.count(); ++i) {
       const QSqlField field = record.field(i);
-      const int type = field.typeID();
-      const bool plain = type == kBool || type == kBytea || type == kInt8 || type == kInt2 ||
-                         type == kInt4 || type == kText || type == kFloat4 || type == kFloat8 ||
-                         type == kBpchar || type == kVarchar || type == kDate || type == kTime ||
-                         type == kTimestamp || type == kTimestampTz || type == kNumeric;
-      if (field.name().compare(QLatin1String("CLA_USUA"), Qt::CaseInsensitive) == 0 || !plain) {
+      try {
+        CheckClientColumn(field.name(), field.typeID());
+      } catch (...) {
         query_.finish();
-        throw rtl::EDatabaseError(
-            QStringLiteral("Error de la base de datos: No se permite leer la columna %1.")
-                .arg(field.name()));
+        throw;
       }
+    }
+  }
+  static void CheckClientColumn(const QString& name, int type) {
+    const bool plain = type == kBool || type == kBytea || type == kInt8 || type == kInt2 ||
+                       type == kInt4 || type == kText || type == kFloat4 || type == kFloat8 ||
+                       type == kBpchar || type == kVarchar || type == kDate || type == kTime ||
+                       type == kTimestamp || type == kTimestampTz || type == kNumeric;
+    if (name.compare(QLatin1String("CLA_USUA"), Qt::CaseInsensitive) == 0 || !plain) {
+      throw rtl::EDatabaseError(
+          QStringLiteral("Error de la base de datos: No se permite leer la columna %1.").arg(name));
     }
   }
 
@@ -342,7 +352,8 @@ class PgStatement : public QtSqlStatement {
   QList<FieldType> types_;
   bool guarded_ = false;
   bool prepared_ = false;
-  bool checked_ = false;  // the engine took the client's text as one statement
+  bool checked_ = false;    // the engine took the client's text as one statement
+  bool described_ = false;  // and described its result, whose columns were checked
 };
 
 }  // namespace
