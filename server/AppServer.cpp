@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <atomic>
 #include <type_traits>
+#include <optional>
 
 #include "platform/rtl/Exceptions.h"
 #include "protocol/Codec.h"
@@ -14,6 +15,7 @@
 #include "server/DemoData.h"
 #include "server/Executor.h"
 #include "server/Login.h"
+#include "server/ProtectedTables.h"
 #include "server/Providers.h"
 #include "server/RemoteMethods.h"
 #include "server/Rights.h"
@@ -51,6 +53,11 @@ class AppServerImpl {
         sessions_(std::max(1, options_.sessionIdleMinutes)),
         limits_(options_) {
     dialect_->SetShortDateFormat(options_.shortDateFormat);
+    if (!options_.ownerDatabase.isEmpty() && options_.ownerDatabase != options_.database) {
+      ownerDialect_ = CreateDialect(options_.ownerDatabase);
+      ownerDialect_->SetShortDateFormat(options_.shortDateFormat);
+      ownerPool_ = std::make_unique<ConnectionPool>(*ownerDialect_);
+    }
     Prepare();
   }
 
@@ -58,13 +65,16 @@ class AppServerImpl {
     try {
       Executor executor(pool_.Connection(), *dialect_);
       RequestLimits limits(limits_, executor.Database());
-      ScopeRequest(executor, request.token);
+      std::optional<Executor> owner = OwnerExecutor();
+      Executor& ownerExecutor = owner ? *owner : executor;
+      ScopeRequest(executor, ownerExecutor, request.token);
       return std::visit(
           [&](const auto& body) {
             if constexpr (std::is_same_v<std::decay_t<decltype(body)>, protocol::LoginRequest>) {
-              return Success(Login(executor, options_, sessions_, body, origin.loginDelayServed));
+              return Success(Login(executor, ownerExecutor, options_, sessions_, body,
+                                   origin.loginDelayServed));
             } else {
-              return Answer(executor, request.token, body);
+              return Answer(executor, ownerExecutor, request.token, body);
             }
           },
           request.body);
@@ -79,7 +89,8 @@ class AppServerImpl {
     try {
       Executor executor(pool_.Connection(), *dialect_);
       RequestLimits limits(limits_, executor.Database());
-      ScopeRequest(executor, token);
+      std::optional<Executor> owner = OwnerExecutor();
+      ScopeRequest(executor, owner ? *owner : executor, token);
       const std::optional<Session> session = sessions_.Find(token);
       if (!session) return protocol::EncodeResponse(Refused());
       const ProviderDef* provider = FindProvider(body.provider);
@@ -142,14 +153,21 @@ class AppServerImpl {
   // Limits the rows of company tables the request may reach to the companies the session's
   // rights allow: company 0, shared by all, and every company of the user (GN_UEMPR); none
   // without a session.
-  void ScopeRequest(Executor& executor, const QString& token) {
+  void ScopeRequest(Executor& executor, Executor& owner, const QString& token) {
     QList<int> companies;
     if (!token.isEmpty()) {
       if (const std::optional<Session> session = sessions_.Find(token)) {
         companies = RowScope(session->companies);
       }
     }
-    dialect_->ScopeCompanies(executor.Database(), companies);
+    dialect_->ScopeCompanies(executor.Database(), owner.Database(), companies);
+  }
+
+  // The calling thread's connection as the tables' owner, when the server works as another
+  // role.
+  std::optional<Executor> OwnerExecutor() {
+    if (!ownerPool_) return std::nullopt;
+    return std::optional<Executor>(std::in_place, ownerPool_->Connection(), *ownerDialect_);
   }
 
   static bool HasCompanies(Executor& executor) {
@@ -157,7 +175,7 @@ class AppServerImpl {
     return !rows.rows.isEmpty() && rows.rows[0][0].toLongLong() > 0;
   }
 
-  protocol::Response Answer(Executor& executor, const QString& token,
+  protocol::Response Answer(Executor& executor, Executor&, const QString& token,
                             const protocol::OpenRequest& body) {
     const std::optional<Session> session = sessions_.Find(token);
     if (!session) return Refused();
@@ -166,25 +184,28 @@ class AppServerImpl {
     return Success(OpenProvider(executor, *provider, body, *session));
   }
 
-  protocol::Response Answer(Executor& executor, const QString& token,
+  protocol::Response Answer(Executor& executor, Executor&, const QString& token,
                             const protocol::ApplyRequest& body) {
     const std::optional<Session> session = sessions_.Find(token);
     if (!session) return Refused();
     const ProviderDef* provider = FindProvider(body.provider);
     if (!provider) return UnknownProvider(body.provider);
     const TableDef& table = ApplyTable(*provider, body.table);
-    if (const std::optional<WriteRefusal> refusal = CheckWrite(
-            session->user, session->rights, session->tables, session->companies, table, body)) {
+    if (const std::optional<WriteRefusal> refusal =
+            CheckWrite(session->user, session->program, session->rights, session->tables,
+                       session->companies, table, provider->mainTable != QLatin1String("*"), body)) {
       protocol::ApplyResponse response;
       response.applied = 0;
       response.errorRow = refusal->row;
       response.error = refusal->reason;
       return Success(response);
     }
+    if (IsAuditLogTable(table.name))
+      return Success(ApplyDelta(executor, table, StampAuditRows(body, table.name, session->user)));
     return Success(ApplyDelta(executor, table, body));
   }
 
-  protocol::Response Answer(Executor& executor, const QString& token,
+  protocol::Response Answer(Executor& executor, Executor&, const QString& token,
                             const protocol::CallRequest& body) {
     std::optional<Session> session = sessions_.Find(token);
     if (!session) {
@@ -218,6 +239,10 @@ class AppServerImpl {
   ServerOptions options_;
   std::unique_ptr<SqlDialect> dialect_;
   ConnectionPool pool_;
+  // The tables' owner, when the server works as another role: it writes the company scope
+  // and reads the password hashes.
+  std::unique_ptr<SqlDialect> ownerDialect_;
+  std::unique_ptr<ConnectionPool> ownerPool_;
   SessionStore sessions_;
   StatementLimits limits_;
   std::vector<DemoUser> demoUsers_;

@@ -21,6 +21,7 @@ struct Target {
   int index;  // position in the request's rows
   const ColumnDef* column;
   bool inUpdate, inWhere, inKey;
+  bool company;  // COD_EMPR: always in the row condition, with its original value
 };
 
 bool IsText(FieldType type) { return type == FieldType::String || type == FieldType::FixedChar; }
@@ -31,13 +32,16 @@ class Applier {
       : executor_(executor), table_(table), request_(request) {
     for (int i = 0; i < request.columns.size(); ++i) {
       const protocol::UpdateColumn& c = request.columns[i];
-      if (!c.inUpdate && !c.inWhere && !c.inKey) continue;
+      const bool company = c.name.trimmed().compare(QLatin1String("COD_EMPR"), Qt::CaseInsensitive) ==
+                               0 &&
+                           table.FindColumn(c.name);
+      if (!c.inUpdate && !c.inWhere && !c.inKey && !company) continue;
       const ColumnDef* column = table.FindColumn(c.name);
       if (!column) {
         throw rtl::EDatabaseError(QStringLiteral("La columna '%1' no existe en la tabla %2.")
                                       .arg(c.name.trimmed(), table.name));
       }
-      targets_.append(Target{i, column, c.inUpdate, c.inWhere, c.inKey});
+      targets_.append(Target{i, column, c.inUpdate, c.inWhere, c.inKey, company});
       hasKey_ = hasKey_ || c.inKey;
     }
   }
@@ -74,9 +78,16 @@ class Applier {
     if (row.kind == ChangeKind::Modify && set_.isEmpty()) return;  // nothing to write
     if (row.kind != ChangeKind::Insert) {
       for (const Target& t : targets_) {
-        if (hasKey_ ? !(t.inKey || t.inWhere) : !t.inWhere) continue;
+        if (!t.company && (hasKey_ ? !(t.inKey || t.inWhere) : !t.inWhere)) continue;
         const QVariant& original = row.original[t.index];
-        if (!original.isValid()) continue;  // never read: nothing to compare
+        if (!original.isValid()) {
+          // A row is found within its own company only.
+          if (t.company) {
+            throw rtl::EDatabaseError(
+                QStringLiteral("El registro %1 no trae su empresa (COD_EMPR).").arg(r + 1));
+          }
+          continue;  // never read: nothing to compare
+        }
         where_.append(&t);
         const bool null = IsNullValue(original);
         Append(signature, t.index, null ? 'n' : 'w');
@@ -191,7 +202,7 @@ protocol::ApplyResponse ApplyDelta(Executor& executor, const TableDef& table,
   Transaction transaction(executor);
   {
     // Table and columns chosen by the client: written under the client guard.
-    ClientGuard guard(executor);
+    ClientGuard guard(executor, ClientAccess{false, table.name});
     Applier applier(executor, table, request);
     for (int r = 0; r < request.rows.size(); ++r) {
       try {

@@ -14,7 +14,8 @@ extern const char* const kRowChangedMessage;
 
 // Inserts, modifies and deletes the rows of `request` in `table`. The row condition of a
 // modify or delete is the key columns and the original values of the other inWhere
-// columns (NULL compared with IS NULL). The first row that fails (no row matched, more
+// columns (NULL compared with IS NULL), and always the original COD_EMPR of a table that
+// has one, so a row is never found outside the company it claims. The first row that fails (no row matched, more
 // than one matched, a value that does not fit, an engine refusal) undoes everything: the
 // response then names that row and says why. rtl::EDatabaseError for a request whose
 // columns are not the table's.

@@ -68,7 +68,7 @@ std::unique_ptr<SqlStatement> Executor::Prepare(const QString& statement, bool c
     if (statement.trimmed().isEmpty()) {
       throw rtl::EDatabaseError(QStringLiteral("La sentencia está vacía."));
     }
-    if (HasSecondStatement(statement)) {
+    if (HasSecondStatement(statement, dialect_.Lexing())) {
       throw rtl::EDatabaseError(
           QStringLiteral("Solo se admite una sentencia por solicitud; la segunda sentencia "
                          "después de \";\" no se ejecuta."));
@@ -173,10 +173,19 @@ void Transaction::Commit() {
   open_ = false;
 }
 
-ClientGuard::ClientGuard(Executor& executor) : executor_(executor) {
-  executor_.Dialect().SetClientGuard(executor_.Database(), true);
+ReadOnlyTransaction::ReadOnlyTransaction(Executor& executor) : executor_(executor) {
+  executor_.Dialect().BeginReadOnly(executor_.Database());
 }
 
-ClientGuard::~ClientGuard() { executor_.Dialect().SetClientGuard(executor_.Database(), false); }
+ReadOnlyTransaction::~ReadOnlyTransaction() {
+  executor_.Dialect().EndReadOnly(executor_.Database());
+}
+
+ClientGuard::ClientGuard(Executor& executor, ClientAccess access)
+    : executor_(executor), access_(std::move(access)) {
+  executor_.Dialect().SetClientGuard(executor_.Database(), &access_);
+}
+
+ClientGuard::~ClientGuard() { executor_.Dialect().SetClientGuard(executor_.Database(), nullptr); }
 
 }  // namespace server

@@ -88,16 +88,30 @@ class Transaction {
   bool open_ = true;
 };
 
-// The client guard of the dialect, on for this object's lifetime.
+// A transaction in which the engine refuses every write (where the engine has one), for the
+// lifetime of this object; it never commits.
+class ReadOnlyTransaction {
+ public:
+  explicit ReadOnlyTransaction(Executor& executor);
+  ~ReadOnlyTransaction();
+  ReadOnlyTransaction(const ReadOnlyTransaction&) = delete;
+  ReadOnlyTransaction& operator=(const ReadOnlyTransaction&) = delete;
+
+ private:
+  Executor& executor_;
+};
+
+// The client guard of the dialect, on for this object's lifetime with `access`.
 class ClientGuard {
  public:
-  explicit ClientGuard(Executor& executor);
+  ClientGuard(Executor& executor, ClientAccess access);
   ~ClientGuard();
   ClientGuard(const ClientGuard&) = delete;
   ClientGuard& operator=(const ClientGuard&) = delete;
 
  private:
   Executor& executor_;
+  ClientAccess access_;
 };
 
 }  // namespace server

@@ -91,7 +91,7 @@ QString LoginUser(const protocol::LoginRequest& request) {
   return request.values.size() > 1 ? Text(request.values[1]).trimmed() : QString();
 }
 
-protocol::LoginResponse Login(Executor& executor, const ServerOptions& options,
+protocol::LoginResponse Login(Executor& executor, Executor& owner, const ServerOptions& options,
                               SessionStore& sessions, const protocol::LoginRequest& request,
                               bool delayServed) {
   const QVariantList& in = request.values;
@@ -104,10 +104,9 @@ protocol::LoginResponse Login(Executor& executor, const ServerOptions& options,
   const QString program = Text(in[5]).trimmed();
   if (!delayServed) Wait(sessions.LoginDelay(user));
 
-  const protocol::RowSet found = executor.Select(
-      QStringLiteral("SELECT COD_USUA, %1 AS CLA_USUA, TIP_USUA, IND_BLOQ, MEN_BLOQ FROM GN_USUAR"
-                     " WHERE UPPER(RTRIM(COD_USUA)) = UPPER(?)")
-          .arg(executor.Dialect().PasswordHashColumn()),
+  const protocol::RowSet found = owner.Select(
+      QStringLiteral("SELECT COD_USUA, CLA_USUA, TIP_USUA, IND_BLOQ, MEN_BLOQ FROM GN_USUAR"
+                     " WHERE UPPER(RTRIM(COD_USUA)) = UPPER(?)"),
       {user});
   if (user.isEmpty() || found.rows.size() != 1) {
     VerifyNothing(password);

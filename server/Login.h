@@ -36,7 +36,9 @@ QString LoginUser(const protocol::LoginRequest& request);
 // them. Result 1 with kLoginFailedMessage for a wrong
 // user or password; a blocked user gets the values (3 its message, 4 true) and no token; otherwise
 // the session is opened and its token returned.
-protocol::LoginResponse Login(Executor& executor, const ServerOptions& options,
+// The stored password hash is read through `owner`, the tables' owner's connection where the
+// server's own role may not read the hashes (else `executor` itself).
+protocol::LoginResponse Login(Executor& executor, Executor& owner, const ServerOptions& options,
                               SessionStore& sessions, const protocol::LoginRequest& request,
                               bool delayServed = false);
 

@@ -23,6 +23,9 @@
 #include "platform/rtl/Variants.h"
 #include "server/BindValues.h"
 #include "server/IsoDateTime.h"
+#include "server/PgCompanyScope.h"
+#include "server/PgOneStatement.h"
+#include "server/ProtectedTables.h"
 #include "server/QtSqlStatement.h"
 #include "server/SqlText.h"
 
@@ -87,64 +90,35 @@ QVariant Untyped(const QVariant& value) {
 }
 
 // Words that name things a client statement may not reach: the stored password hashes,
-// the migration record, other files or connections, and the session's settings.
+// the migration record, other files or connections. A second line only: the service role's
+// grants refuse them too, and no setting governs the company scope.
 const QRegularExpression& ForbiddenWords() {
   static const QRegularExpression re(
       QStringLiteral(
-          "\\b(CLA_USUA|ZENTIA_CLAVE_USUARIO|SCHEMA_VERSION|PG_[A-Z_]*|LO_[A-Z_]*|DBLINK[A-Z_]*|"
-          "SET_CONFIG|CURRENT_SETTING|COPY|INFORMATION_SCHEMA|PG_CATALOG)\\b"),
+          "\\b(CLA_USUA|SCHEMA_VERSION|PG_[A-Z_]*|LO_[A-Z_]*|DBLINK[A-Z_]*|COPY|"
+          "INFORMATION_SCHEMA|PG_CATALOG)\\b"),
       QRegularExpression::CaseInsensitiveOption);
   return re;
 }
 
-// `statement` with its quoted texts and comments blanked, so words inside them are not
-// taken for names.
-QString WithoutLiterals(const QString& statement) {
-  QString out;
-  out.reserve(statement.size());
-  for (qsizetype i = 0; i < statement.size(); ++i) {
-    const QChar c = statement[i];
-    if (c == u'\'') {
-      out += u' ';
-      for (++i; i < statement.size(); ++i) {
-        if (statement[i] == u'\'') {
-          if (i + 1 < statement.size() && statement[i + 1] == u'\'') {
-            ++i;
-            continue;
-          }
-          break;
-        }
-      }
-      out += u' ';
-    } else if (c == u'-' && i + 1 < statement.size() && statement[i + 1] == u'-') {
-      while (i < statement.size() && statement[i] != u'\n') ++i;
-      out += u' ';
-    } else if (c == u'/' && i + 1 < statement.size() && statement[i + 1] == u'*') {
-      const qsizetype end = statement.indexOf(QLatin1String("*/"), i + 2);
-      i = end < 0 ? statement.size() : end + 1;
-      out += u' ';
-    } else if (c == u'$') {
-      // Dollar quoting could hide a second statement or a name: refused as a whole.
-      out += QStringLiteral(" PG_DOLLAR ");
-    } else if (c == u'"') {
-      out += u' ';
-    } else {
-      out += c;
+// `statement` as one line of words for the word check: quoted texts and comments left out,
+// quoted names as the names they stand for.
+QString Bare(const QString& statement) {
+  QStringList words;
+  for (const rtl::SqlToken& token : rtl::SqlCodeTokens(statement, rtl::SqlEngine::Postgres)) {
+    switch (token.kind) {
+      case rtl::SqlTokenKind::Text:
+        words << QStringLiteral("''");
+        break;
+      case rtl::SqlTokenKind::QuotedName:
+      case rtl::SqlTokenKind::Word:
+        words << token.value;
+        break;
+      default:
+        words << token.text(statement).toString();
     }
   }
-  return out;
-}
-
-// Where QtSql's driver puts the value of each "?" of `text`: every "?" outside single
-// quotes, numbered from 1 in order ($1, $2 ...).
-QList<qsizetype> MarkerPositions(const QString& text) {
-  QList<qsizetype> positions;
-  bool quoted = false;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\'') quoted = !quoted;
-    if (text[i] == u'?' && !quoted) positions.append(i);
-  }
-  return positions;
+  return words.join(u' ');
 }
 
 // The engine's type for a marker whose type the statement leaves open: the declared type of
@@ -232,7 +206,7 @@ class PgStatement : public QtSqlStatement {
       : QtSqlStatement(db, dialect),
         db_(db),
         text_(text),
-        markers_(MarkerPositions(text)),
+        markers_(MarkerPositions(text, rtl::SqlEngine::Postgres)),
         guarded_(guarded) {
     values_.resize(markers_.size());
     types_.resize(markers_.size());
@@ -247,15 +221,50 @@ class PgStatement : public QtSqlStatement {
     if (prepared_) query_.bindValue(index, values_[index]);
   }
   void Execute() override {
-    if (markers_.isEmpty()) {
-      if (!query_.exec(text_)) Fail(query_.lastError());
+    if (guarded_ && !checked_) {
+      // The result's columns are checked before anything runs when the engine describes them.
+      QList<PgResultColumn> columns;
+      if (CheckPgOneStatement(db_, text_, markers_, InTransaction(db_), &columns)) {
+        for (const PgResultColumn& column : columns) CheckClientColumn(column.name, int(column.type));
+        described_ = true;
+      }
+      checked_ = true;
+    }
+    if (markers_.isEmpty() && guarded_) {
+      // A client's statement is always prepared: the engine takes one statement only.
+      if (!prepared_) {
+        if (!query_.prepare(text_)) FailRun(query_.lastError());
+        prepared_ = true;
+      }
+      if (!query_.exec()) FailRun(query_.lastError());
+    } else if (markers_.isEmpty()) {
+      if (!query_.exec(text_)) FailRun(query_.lastError());
     } else {
       if (!prepared_) PrepareTyped();
-      if (!query_.exec()) Fail(query_.lastError());
+      if (!query_.exec()) FailRun(query_.lastError());
     }
-    if (guarded_) CheckClientColumns();
+    if (guarded_ && !described_) CheckClientColumns();
   }
-  bool ReadOnly() const override { return FirstKeyword(text_) == QLatin1String("SELECT"); }
+  // Raises the failure of a run; a row the company policies refuse gets the same words on
+  // every engine.
+  [[noreturn]] static void FailRun(const QSqlError& error) {
+    static const QRegularExpression policy(
+        QStringLiteral("row-level security policy for table \"([^\"]+)\""));
+    const QRegularExpressionMatch match = policy.match(error.databaseText());
+    if (match.hasMatch()) {
+      throw rtl::EDatabaseError(
+          QStringLiteral("Error de la base de datos: El registro de %1 es de una empresa a la que "
+                         "el usuario no tiene acceso.")
+              .arg(match.captured(1).toUpper()));
+    }
+    Fail(error);
+  }
+  // A query by its head; a read provider's statement also runs in a read-only transaction,
+  // so the engine refuses a write hidden in it.
+  bool ReadOnly() const override {
+    const QString keyword = FirstKeyword(text_, rtl::SqlEngine::Postgres);
+    return keyword == QLatin1String("SELECT") || keyword == QLatin1String("WITH");
+  }
 
  private:
   // `text_` with the markers `casts` written as casts to their values' types.
@@ -317,17 +326,22 @@ class PgStatement : public QtSqlStatement {
     const QSqlRecord record = query_.record();
     for (int i = 0; i < record.count(); ++i) {
       const QSqlField field = record.field(i);
-      const int type = field.typeID();
-      const bool plain = type == kBool || type == kBytea || type == kInt8 || type == kInt2 ||
-                         type == kInt4 || type == kText || type == kFloat4 || type == kFloat8 ||
-                         type == kBpchar || type == kVarchar || type == kDate || type == kTime ||
-                         type == kTimestamp || type == kTimestampTz || type == kNumeric;
-      if (field.name().compare(QLatin1String("CLA_USUA"), Qt::CaseInsensitive) == 0 || !plain) {
+      try {
+        CheckClientColumn(field.name(), field.typeID());
+      } catch (...) {
         query_.finish();
-        throw rtl::EDatabaseError(
-            QStringLiteral("Error de la base de datos: No se permite leer la columna %1.")
-                .arg(field.name()));
+        throw;
       }
+    }
+  }
+  static void CheckClientColumn(const QString& name, int type) {
+    const bool plain = type == kBool || type == kBytea || type == kInt8 || type == kInt2 ||
+                       type == kInt4 || type == kText || type == kFloat4 || type == kFloat8 ||
+                       type == kBpchar || type == kVarchar || type == kDate || type == kTime ||
+                       type == kTimestamp || type == kTimestampTz || type == kNumeric;
+    if (name.compare(QLatin1String("CLA_USUA"), Qt::CaseInsensitive) == 0 || !plain) {
+      throw rtl::EDatabaseError(
+          QStringLiteral("Error de la base de datos: No se permite leer la columna %1.").arg(name));
     }
   }
 
@@ -338,6 +352,8 @@ class PgStatement : public QtSqlStatement {
   QList<FieldType> types_;
   bool guarded_ = false;
   bool prepared_ = false;
+  bool checked_ = false;    // the engine took the client's text as one statement
+  bool described_ = false;  // and described its result, whose columns were checked
 };
 
 }  // namespace
@@ -420,7 +436,7 @@ QStringList PostgresDialect::GrantRows(const QString& role) const {
       if (column.name.compare(QLatin1String("CLA_USUA"), Qt::CaseInsensitive) != 0)
         readable << Quote(column.name);
   }
-  return {
+  QStringList grants = {
       QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(who),
       QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1")
           .arg(who),
@@ -430,27 +446,38 @@ QStringList PostgresDialect::GrantRows(const QString& role) const {
       QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2")
           .arg(Quote(QStringLiteral("SCHEMA_VERSION")), who),
       // The password hashes are not the server role's to read: every other column of the
-      // users is, and the login asks the owner's function for a hash.
+      // users is, and the login reads a hash through the owner's connection.
       QStringLiteral("REVOKE SELECT ON %1 FROM %2").arg(Quote(QStringLiteral("GN_USUAR")), who),
       QStringLiteral("GRANT SELECT (%1) ON %2 TO %3")
           .arg(readable.join(QStringLiteral(", ")), Quote(QStringLiteral("GN_USUAR")), who),
-      QStringLiteral("REVOKE ALL ON FUNCTION zentia_clave_usuario(text) FROM PUBLIC"),
-      QStringLiteral("GRANT EXECUTE ON FUNCTION zentia_clave_usuario(text) TO %1").arg(who),
   };
+  // Security and catalogue tables are written by no client request, and the audit log takes
+  // new rows only: the role may not do more, whatever statement reaches the engine.
+  for (const QString& table : SecurityTables())
+    grants << QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2").arg(Quote(table), who);
+  for (const QString& table : AuditLogTables())
+    grants << QStringLiteral("REVOKE UPDATE, DELETE ON %1 FROM %2").arg(Quote(table), who);
+  grants << PgScopeGrants(who);
+  // No temporary tables either: the role changes no schema at all.
+  QString literal = role;
+  literal.replace(u'\'', QStringLiteral("''"));
+  grants << QStringLiteral(
+                "DO $$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC, %I', "
+                "current_database(), '%1'); END $$")
+                .arg(literal);
+  return grants;
 }
 
 QStringList PostgresDialect::ServerObjects() const {
-  // The stored hash of one user, for the login; it runs with its owner's rights.
-  return {
-      QStringLiteral("CREATE OR REPLACE FUNCTION zentia_clave_usuario(p_usuario text) RETURNS text "
-                     "LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public AS "
-                     "'SELECT %1 FROM %2 WHERE %3 = p_usuario'")
-          .arg(Quote(QStringLiteral("CLA_USUA")), Quote(QStringLiteral("GN_USUAR")),
-               Quote(QStringLiteral("COD_USUA")))};
-}
-
-QString PostgresDialect::PasswordHashColumn() const {
-  return QStringLiteral("zentia_clave_usuario(COD_USUA)");
+  // The scope table comes first: the policies, made again at every start so that a database
+  // migrated by an older server gets them too, read it.
+  QStringList statements = PgScopeObjects();
+  for (const TableDef& table : Catalog::Current().Tables()) {
+    if (CompanyTable(table)) statements << CompanyPolicies(table.name);
+  }
+  // The login reads the hashes through the owner's connection; no function hands them out.
+  statements << QStringLiteral("DROP FUNCTION IF EXISTS zentia_clave_usuario(text)");
+  return statements;
 }
 
 QSqlDatabase PostgresDialect::Open(const QString& connectionName) const {
@@ -470,6 +497,7 @@ QSqlDatabase PostgresDialect::Open(const QString& connectionName) const {
   ExecOrFail(db, QStringLiteral("SET DateStyle TO '%1'").arg(dateStyle_));
   ExecOrFail(db, QStringLiteral("SET TimeZone TO 'UTC'"));
   ExecOrFail(db, QStringLiteral("SET client_min_messages TO warning"));
+  RememberPgBackend(db);
   return db;
 }
 
@@ -526,11 +554,8 @@ QStringList PostgresDialect::CreateTable(const TableDef& table) const {
 
 QStringList PostgresDialect::CompanyPolicies(const QString& table) const {
   const QString name = Quote(table);
-  const QString mine = QStringLiteral(
-      "cod_empr = ANY (CAST(string_to_array(NULLIF(current_setting('zentia.empresas', true), "
-      "''), "
-      "',') AS smallint[]))");
-  return QStringList() << QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(name)
+  const QString mine = PgScopeCondition();
+  return PgScopeObjects() << QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(name)
                        << QStringLiteral("ALTER TABLE %1 FORCE ROW LEVEL SECURITY").arg(name)
                        << QStringLiteral("DROP POLICY IF EXISTS empresas ON %1").arg(name)
                        << QStringLiteral("CREATE POLICY empresas ON %1 USING (%2) WITH CHECK (%2)")
@@ -543,22 +568,11 @@ QStringList PostgresDialect::CompanyPolicies(const QString& table) const {
                               .arg(name);
 }
 
-bool PostgresDialect::CompanyTable(const TableDef& table) {
-  static const QStringList shared = {QStringLiteral("GN_EMPRE"), QStringLiteral("GN_UEMPR")};
-  return table.FindColumn(QStringLiteral("COD_EMPR")) &&
-         !shared.contains(table.name, Qt::CaseInsensitive);
-}
+bool PostgresDialect::CompanyTable(const TableDef& table) { return IsCompanyTable(table); }
 
-void PostgresDialect::ScopeCompanies(QSqlDatabase& db, const QList<int>& companies) const {
-  QStringList list;
-  for (int company : companies) list.append(QString::number(company));
-  QSqlQuery query(db);
-  query.prepare(QStringLiteral("SELECT set_config('zentia.empresas', ?, false)"));
-  query.bindValue(0, list.join(u','));
-  if (!query.exec()) {
-    throw rtl::EDatabaseError(
-        QStringLiteral("Error de la base de datos: %1").arg(EngineError(query.lastError())));
-  }
+void PostgresDialect::ScopeCompanies(QSqlDatabase& db, QSqlDatabase& owner,
+                                     const QList<int>& companies) const {
+  ScopePgCompanies(db, owner, companies);
 }
 
 QStringList PostgresDialect::AddColumn(const QString& table, const ColumnDef& column) const {
@@ -574,14 +588,14 @@ QStringList PostgresDialect::AddColumn(const QString& table, const ColumnDef& co
 }
 
 QString PostgresDialect::GuardRefusal(const QString& statement) {
-  const QString keyword = FirstKeyword(statement);
+  const QString keyword = FirstKeyword(statement, rtl::SqlEngine::Postgres);
   static const QStringList allowed = {QStringLiteral("SELECT"), QStringLiteral("INSERT"),
                                       QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
                                       QStringLiteral("WITH")};
   if (!allowed.contains(keyword)) {
     return QStringLiteral("No se permite la sentencia %1.").arg(keyword);
   }
-  const QString bare = WithoutLiterals(statement);
+  const QString bare = Bare(statement);
   const QRegularExpressionMatch match = ForbiddenWords().match(bare);
   if (match.hasMatch()) {
     return QStringLiteral("No se permite el uso de %1.").arg(match.captured(1).toUpper());
@@ -739,6 +753,18 @@ void PostgresDialect::Begin(QSqlDatabase& db) const {
   MarkTransaction(db, true);
 }
 
+void PostgresDialect::BeginReadOnly(QSqlDatabase& db) const {
+  Begin(db);
+  QSqlQuery query(db);
+  if (!query.exec(QStringLiteral("SET TRANSACTION READ ONLY"))) {
+    const QString why = EngineError(query.lastError());
+    Rollback(db);
+    throw rtl::EDatabaseError(QStringLiteral("No fue posible iniciar la transacción: %1").arg(why));
+  }
+}
+
+void PostgresDialect::EndReadOnly(QSqlDatabase& db) const { Rollback(db); }
+
 void PostgresDialect::Commit(QSqlDatabase& db) const {
   MarkTransaction(db, false);
   if (!db.commit()) {
@@ -754,9 +780,9 @@ void PostgresDialect::Rollback(QSqlDatabase& db) const {
   db.rollback();
 }
 
-void PostgresDialect::SetClientGuard(QSqlDatabase& db, bool on) const {
+void PostgresDialect::SetClientGuard(QSqlDatabase& db, const ClientAccess* access) const {
   QMutexLocker lock(&guardMutex);
-  if (on) {
+  if (access) {
     guarded.insert(db.connectionName());
   } else {
     guarded.remove(db.connectionName());

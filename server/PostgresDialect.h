@@ -16,6 +16,7 @@ class PostgresDialect : public SqlDialect {
   explicit PostgresDialect(const QString& url);
 
   QString EngineCode() const override;
+  rtl::SqlEngine Lexing() const override { return rtl::SqlEngine::Postgres; }
   QString DatabaseName() const override;
   QString ServerName() const override;
   // Opens a connection in the server's date order, with numbers read as doubles.
@@ -24,7 +25,6 @@ class PostgresDialect : public SqlDialect {
   // The name folded to lower case, as the engine keeps unquoted names, and quoted.
   QString Quote(const QString& name) const override;
   QStringList ServerObjects() const override;
-  QString PasswordHashColumn() const override;
   // Adding the company column to a table scopes it to the session's companies, as creating
   // the table with it does.
   QStringList AddColumn(const QString& table, const ColumnDef& column) const override;
@@ -37,8 +37,11 @@ class PostgresDialect : public SqlDialect {
   QVariant ReadValue(const QVariant& raw, protocol::FieldType type) const override;
   void Begin(QSqlDatabase& db) const override;
   void Commit(QSqlDatabase& db) const override;
+  // A transaction in which the engine refuses every write.
+  void BeginReadOnly(QSqlDatabase& db) const override;
+  void EndReadOnly(QSqlDatabase& db) const override;
   void Rollback(QSqlDatabase& db) const override;
-  void SetClientGuard(QSqlDatabase& db, bool on) const override;
+  void SetClientGuard(QSqlDatabase& db, const ClientAccess* access) const override;
 
   // The declared type written for a catalogue column.
   static QString TypeName(const ColumnDef& column);
@@ -49,9 +52,10 @@ class PostgresDialect : public SqlDialect {
   // "ISO, DMY").
   static QString DateStyleFor(const QString& shortDateFormat);
   void SetShortDateFormat(const QString& shortDateFormat) override;
-  // Sets zentia.empresas on the connection, which the row policies of the company tables
-  // read.
-  void ScopeCompanies(QSqlDatabase& db, const QList<int>& companies) const override;
+  // Writes the connection's companies into the scope table the row policies of the company
+  // tables read (server/PgCompanyScope.h), through `owner`.
+  void ScopeCompanies(QSqlDatabase& db, QSqlDatabase& owner,
+                      const QList<int>& companies) const override;
   // Whether `table` keeps each company's rows apart under row policies: every table with
   // COD_EMPR but the companies and the users' companies.
   static bool CompanyTable(const TableDef& table);

@@ -130,8 +130,12 @@ QList<protocol::Column> OpenProvider(Executor& executor, const ProviderDef& prov
       params.append(protocol::Param{provider.sessionUserParam, FieldType::String, session.user});
     }
   }
+  std::optional<ReadOnlyTransaction> transaction;
   std::optional<ClientGuard> guard;
-  if (provider.clientStatement) guard.emplace(executor);
+  if (provider.clientStatement) {
+    transaction.emplace(executor);
+    guard.emplace(executor, ClientAccess{});
+  }
   QStringList names;
   std::unique_ptr<SqlStatement> statement =
       executor.Prepare(provider.clientStatement ? request.commandText : provider.statement,

@@ -9,6 +9,7 @@
 #include "server/Executor.h"
 #include "server/KitStores.h"
 #include "server/Login.h"
+#include "server/ProtectedTables.h"
 #include "server/Rights.h"
 #include "server/SqlText.h"
 
@@ -64,18 +65,28 @@ CallResponse AsignaEmpresa(Executor& executor, SessionStore& sessions, const QSt
 
 // Why the session may not run `statement`, or empty when it may: one DELETE, UPDATE or
 // INSERT on a table the program maintains (with the matching right) or logs to.
-QString RefusalOf(const Session& session, const QString& statement) {
-  if (HasSecondStatement(statement)) {
+QString RefusalOf(const Session& session, const QString& statement, rtl::SqlEngine engine) {
+  if (HasSecondStatement(statement, engine)) {
     return QStringLiteral(
         "Solo se admite una sentencia por solicitud; la segunda sentencia después de \";\" no "
         "se ejecuta.");
   }
-  const StatementTarget target = ParseStatementTarget(WithoutFinalSemicolon(statement));
+  if (rtl::FirstUncertain(rtl::SqlTokens(statement, engine))) {
+    return QStringLiteral("La sentencia tiene un texto, un nombre o un comentario sin cerrar.");
+  }
+  const StatementTarget target = ParseStatementTarget(statement, engine);
   if (target.verb.isEmpty()) {
     return QStringLiteral("Solo se permiten sentencias DELETE, UPDATE o INSERT.");
   }
   if (target.table.isEmpty()) {
     return QStringLiteral("No se pudo determinar la tabla de la sentencia.");
+  }
+  if (IsSecurityTable(target.table)) return SecurityTableRefusal(target.table);
+  if (IsAuditLogTable(target.table)) {
+    return QStringLiteral(
+               "La bitácora %1 se escribe solo con registros nuevos que el servidor firma; no se "
+               "modifica con EjecutarSQL.")
+        .arg(target.table);
   }
   if (session.tables.Maintains(target.table)) {
     const Rights& r = session.rights;
@@ -113,12 +124,14 @@ CallResponse EjecutarSQL(Executor& executor, const Session& session, const CallR
   }
   const QString statement = input[0].toString();
   const QVariantList values = input.mid(1);
-  if (const QString refusal = RefusalOf(session, statement); !refusal.isEmpty()) {
+  const rtl::SqlEngine engine = executor.Dialect().Lexing();
+  if (const QString refusal = RefusalOf(session, statement, engine); !refusal.isEmpty()) {
     return fail(refusal);
   }
+  const QString target = ParseStatementTarget(statement, engine).table;
   try {
     Transaction transaction(executor);
-    std::optional<ClientGuard> guard(std::in_place, executor);
+    std::optional<ClientGuard> guard(std::in_place, executor, ClientAccess{false, target});
     QStringList names;
     std::unique_ptr<SqlStatement> query = executor.Prepare(statement, true, &names);
     QStringList distinct;

@@ -3,6 +3,7 @@
 #include "server/BindValues.h"
 #include "server/Executor.h"
 #include "server/Login.h"
+#include "server/ProtectedTables.h"
 
 namespace server {
 
@@ -74,113 +75,52 @@ QList<int> RowScope(const QList<int>& companies) {
 
 namespace {
 
-// Walks a statement head: blanks and comments skipped, words and quoted names read.
-class Head {
- public:
-  explicit Head(const QString& text) : s_(text) {}
+using rtl::SqlTokenKind;
 
-  // The next bare word, upper-cased; empty when the next token is not one.
-  QString Word() {
-    Skip();
-    const int start = i_;
-    while (i_ < s_.size() && IsWordChar(s_[i_], i_ == start)) ++i_;
-    return s_.mid(start, i_ - start).toUpper();
-  }
+// The table named by `code[i]` (a word or a quoted name, not followed by "."), upper-case;
+// empty otherwise.
+QString TableAt(const QList<rtl::SqlToken>& code, qsizetype i) {
+  if (i >= code.size()) return {};
+  const rtl::SqlToken& t = code[i];
+  if ((t.kind != SqlTokenKind::Word && t.kind != SqlTokenKind::QuotedName) || !t.closed) return {};
+  if (i + 1 < code.size() && code[i + 1].kind == SqlTokenKind::Dot) return {};
+  return t.value.trimmed().toUpper();
+}
 
-  // The next table name, bare or in double quotes, upper-cased; empty when there is none
-  // or it is qualified (a "." follows).
-  QString Name() {
-    Skip();
-    QString name;
-    if (i_ < s_.size() && s_[i_] == u'"') {
-      ++i_;
-      for (;;) {
-        if (i_ >= s_.size()) return {};
-        if (s_[i_] == u'"') {
-          if (i_ + 1 < s_.size() && s_[i_ + 1] == u'"') {
-            name += u'"';
-            i_ += 2;
-            continue;
-          }
-          ++i_;
-          break;
-        }
-        name += s_[i_++];
-      }
-    } else {
-      name = Word();
-    }
-    if (i_ < s_.size() && s_[i_] == u'.') return {};
-    return name.trimmed().toUpper();
-  }
-
-  // Whether the next token starts with `c` (blanks and comments skipped).
-  bool Next(QChar c) {
-    Skip();
-    return i_ < s_.size() && s_[i_] == c;
-  }
-  bool AtEnd() {
-    Skip();
-    return i_ >= s_.size();
-  }
-
- private:
-  static bool IsWordChar(QChar c, bool first) {
-    return c == u'_' || (c.isLetter() && c.unicode() < 128) || (!first && c.isDigit()) ||
-           (!first && c == u'$');
-  }
-
-  void Skip() {
-    for (;;) {
-      while (i_ < s_.size() && s_[i_].isSpace()) ++i_;
-      if (s_.mid(i_, 2) == QLatin1String("--")) {
-        while (i_ < s_.size() && s_[i_] != u'\n') ++i_;
-      } else if (s_.mid(i_, 2) == QLatin1String("/*")) {
-        const int end = s_.indexOf(QLatin1String("*/"), i_ + 2);
-        i_ = end < 0 ? int(s_.size()) : end + 2;
-      } else {
-        return;
-      }
-    }
-  }
-
-  QString s_;
-  int i_ = 0;
-};
+bool WordAt(const QList<rtl::SqlToken>& code, qsizetype i, QStringView word) {
+  return i < code.size() && code[i].IsWord(word);
+}
 
 }  // namespace
 
-StatementTarget ParseStatementTarget(const QString& statement) {
-  Head head(statement);
+StatementTarget ParseStatementTarget(const QString& statement, rtl::SqlEngine engine) {
+  QList<rtl::SqlToken> code = rtl::SqlCodeTokens(statement, engine);
+  // A final ";" ends the statement; anything after it is not this statement's.
+  if (!code.isEmpty() && code.last().kind == SqlTokenKind::Semicolon) code.removeLast();
   StatementTarget target;
-  const QString verb = head.Word();
+  if (code.isEmpty() || code[0].kind != SqlTokenKind::Word) return target;
+  const QString verb = code[0].value.toUpper();
   if (verb == QLatin1String("DELETE")) {
     target.verb = verb;
-    QString name = head.Name();
-    if (name == QLatin1String("FROM")) {
-      // "DELETE FROM t" unless FROM itself is the table ("DELETE FROM WHERE ...").
-      Head after = head;
-      const QString next = after.Name();
-      if (!next.isEmpty() && next != QLatin1String("WHERE")) {
-        name = next;
-        head = after;
-      }
+    // "DELETE FROM t" unless FROM itself is the table ("DELETE FROM WHERE ...").
+    qsizetype at = 1;
+    if (WordAt(code, 1, u"FROM") && !TableAt(code, 2).isEmpty() && !WordAt(code, 2, u"WHERE")) {
+      at = 2;
     }
-    const bool ends = head.AtEnd() || head.Next(u';');
-    Head rest = head;
-    if (!name.isEmpty() && (ends || rest.Word() == QLatin1String("WHERE"))) target.table = name;
+    const QString name = TableAt(code, at);
+    if (!name.isEmpty() && (at + 1 == code.size() || WordAt(code, at + 1, u"WHERE")))
+      target.table = name;
   } else if (verb == QLatin1String("UPDATE")) {
     target.verb = verb;
-    const QString name = head.Name();
-    if (!name.isEmpty() && head.Word() == QLatin1String("SET")) target.table = name;
+    const QString name = TableAt(code, 1);
+    if (!name.isEmpty() && WordAt(code, 2, u"SET")) target.table = name;
   } else if (verb == QLatin1String("INSERT")) {
     target.verb = verb;
-    if (head.Word() != QLatin1String("INTO")) return target;
-    const QString name = head.Name();
-    Head rest = head;
-    const QString next = rest.Word();
-    if (!name.isEmpty() && (head.Next(u'(') || next == QLatin1String("VALUES") ||
-                            next == QLatin1String("SELECT") || next == QLatin1String("DEFAULT"))) {
+    if (!WordAt(code, 1, u"INTO")) return target;
+    const QString name = TableAt(code, 2);
+    if (!name.isEmpty() && (( 3 < code.size() && code[3].kind == SqlTokenKind::OpenParen) ||
+                            WordAt(code, 3, u"VALUES") || WordAt(code, 3, u"SELECT") ||
+                            WordAt(code, 3, u"DEFAULT"))) {
       target.table = name;
     }
   }
@@ -196,13 +136,20 @@ bool IsDocumentTable(const QString& table) {
 
 }  // namespace
 
-std::optional<WriteRefusal> CheckWrite(const QString& user, const Rights& rights,
-                                       const ProgramTables& tables, const QList<int>& companies,
-                                       const TableDef& table,
-                                       const protocol::ApplyRequest& request) {
+std::optional<WriteRefusal> CheckWrite(const QString& user, const QString& program,
+                                       const Rights& rights, const ProgramTables& tables,
+                                       const QList<int>& companies, const TableDef& table,
+                                       bool providerTable, const protocol::ApplyRequest& request) {
   using protocol::ChangeKind;
+  if (request.rows.isEmpty()) return std::nullopt;
+  if (IsSecurityTable(table.name)) return WriteRefusal{0, SecurityTableRefusal(table.name)};
   const bool maintained = tables.Maintains(table.name);
-  const bool document = IsDocumentTable(table.name);
+  const bool log = tables.LogsTo(table.name);
+  const bool document = providerTable && IsDocumentTable(table.name);
+  if (!maintained && !log && !document) {
+    return WriteRefusal{0, QStringLiteral("El programa %1 no puede modificar la tabla %2.")
+                               .arg(program, table.name)};
+  }
   const ColumnDef* companyColumn = table.FindColumn(QStringLiteral("COD_EMPR"));
   int companyIndex = -1;
   for (int i = 0; i < request.columns.size(); ++i) {
@@ -211,11 +158,12 @@ std::optional<WriteRefusal> CheckWrite(const QString& user, const Rights& rights
       companyIndex = i;
     }
   }
-  // Whether a row's company value is one the user may work in.
-  const auto companyAllowed = [&](const QVariantList& values) {
+  // Whether an image of a row names a company the user may work in (NULL only where the
+  // column allows it); `optional` lets a modify leave its new company unsent (unchanged).
+  const auto companyAllowed = [&](const QVariantList& values, bool optional) {
     if (companyIndex < 0 || companyIndex >= values.size()) return false;
     const QVariant& v = values[companyIndex];
-    if (!v.isValid()) return true;  // not sent: the other image carries it
+    if (!v.isValid()) return optional;
     if (IsNullValue(v)) return !companyColumn->notNull;
     bool ok = false;
     const int company = v.toInt(&ok);
@@ -239,6 +187,9 @@ std::optional<WriteRefusal> CheckWrite(const QString& user, const Rights& rights
         return WriteRefusal{r, QStringLiteral("El usuario %1 no tiene permiso para %2 en %3.")
                                    .arg(user, QLatin1String(what), table.name)};
       }
+    } else if (log && row.kind != ChangeKind::Insert) {
+      return WriteRefusal{
+          r, QStringLiteral("La tabla de log %1 solo admite registros nuevos.").arg(table.name)};
     }
     if (document && !rights.print) {
       return WriteRefusal{
@@ -251,13 +202,12 @@ std::optional<WriteRefusal> CheckWrite(const QString& user, const Rights& rights
             r, QStringLiteral("Los registros de %1 deben indicar su empresa (COD_EMPR).")
                    .arg(table.name)};
       }
-      const bool current = row.kind == ChangeKind::Delete || companyAllowed(row.current);
-      const bool original = row.kind == ChangeKind::Insert || companyAllowed(row.original);
-      const bool sent = (row.kind != ChangeKind::Delete && companyIndex < row.current.size() &&
-                         row.current[companyIndex].isValid()) ||
-                        (row.kind != ChangeKind::Insert && companyIndex < row.original.size() &&
-                         row.original[companyIndex].isValid());
-      if (!current || !original || !sent) {
+      // The row as it was must be of one of the user's companies (the apply finds it by that
+      // company), and so must the row as it will be.
+      const bool original = row.kind == ChangeKind::Insert || companyAllowed(row.original, false);
+      const bool current = row.kind == ChangeKind::Delete ||
+                           companyAllowed(row.current, row.kind == ChangeKind::Modify);
+      if (!current || !original) {
         return WriteRefusal{
             r, QStringLiteral("El usuario %1 no tiene acceso a la empresa del registro en %2.")
                    .arg(user, table.name)};

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/rtl/SqlLexer.h"
 #include "protocol/Messages.h"
 #include "server/Schema.h"
 
@@ -66,9 +67,10 @@ struct StatementTarget {
   QString table;  // upper-case, without quotes; empty when it cannot be determined
 };
 
-// Reads "DELETE [FROM] t", "UPDATE t SET" and "INSERT INTO t" at the start of `statement`
-// (letter case ignored, leading comments skipped, "t" plain or in double quotes).
-StatementTarget ParseStatementTarget(const QString& statement);
+// Reads "DELETE [FROM] t", "UPDATE t SET" and "INSERT INTO t" at the start of `statement`,
+// read as `engine` reads it (letter case ignored, comments skipped, "t" a plain or quoted
+// name, a final ";" ignored).
+StatementTarget ParseStatementTarget(const QString& statement, rtl::SqlEngine engine);
 
 // A refused provider write: the row and why.
 struct WriteRefusal {
@@ -76,14 +78,16 @@ struct WriteRefusal {
   QString reason;
 };
 
-// Why the changed rows of `request` may not be written to `table` by a session of `user`
-// with `rights`, `tables` and `companies`, or nothing when they may: the maintained table
-// needs the insert, edit or delete right of each row's change, the document tables
-// (GN_CWORD, GN_DREPO) the print right, and a row of a table with COD_EMPR one of
-// `companies` (NULL only where the column allows it).
-std::optional<WriteRefusal> CheckWrite(const QString& user, const Rights& rights,
-                                       const ProgramTables& tables, const QList<int>& companies,
-                                       const TableDef& table,
-                                       const protocol::ApplyRequest& request);
+// Why the changed rows of `request` may not be written to `table` by a session of `user` in
+// `program` with `rights`, `tables` and `companies`, or nothing when they may. No security
+// or catalogue table is written at all. Otherwise the table must be one the program
+// maintains (the insert, edit or delete right of each row's change), one it logs to (new
+// rows only), or the provider's own document table (`providerTable`; GN_CWORD, GN_DREPO:
+// the print right). A row of a table with COD_EMPR must name one of `companies` as it was
+// (modify, delete) and as it will be (insert, modify), NULL only where the column allows it.
+std::optional<WriteRefusal> CheckWrite(const QString& user, const QString& program,
+                                       const Rights& rights, const ProgramTables& tables,
+                                       const QList<int>& companies, const TableDef& table,
+                                       bool providerTable, const protocol::ApplyRequest& request);
 
 }  // namespace server

@@ -87,7 +87,7 @@ QVariant SqlDialect::ReadValue(const QVariant& raw, protocol::FieldType) const {
 }
 
 bool SqlDialect::IsReadOnly(const QSqlQuery& query) const {
-  return FirstKeyword(query.lastQuery()) == QLatin1String("SELECT");
+  return FirstKeyword(query.lastQuery(), Lexing()) == QLatin1String("SELECT");
 }
 
 QString SqlDialect::CreateIndex(const IndexDef& index) const {
@@ -105,7 +105,8 @@ QString SqlDialect::Quote(const QString& name) const {
 }
 
 PositionalStatement SqlDialect::Translate(const QString& statement) const {
-  return ToPositional(WithDeleteFrom(WithoutFinalSemicolon(statement)), QStringLiteral("?"));
+  return ToPositional(WithDeleteFrom(WithoutFinalSemicolon(statement, Lexing()), Lexing()),
+                      QStringLiteral("?"), Lexing());
 }
 
 std::unique_ptr<SqlDialect> CreateDialect(const QString& database) {

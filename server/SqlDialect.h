@@ -12,6 +12,7 @@
 
 #include "protocol/FieldType.h"
 #include "protocol/Messages.h"
+#include "server/ClientAccess.h"
 #include "server/Schema.h"
 #include "server/SqlStatement.h"
 #include "server/SqlText.h"
@@ -24,6 +25,8 @@ class SqlDialect {
 
   // The engine code clients receive at login ("SQLITE", "PG").
   virtual QString EngineCode() const = 0;
+  // How the engine reads statement texts, for the SQL lexer.
+  virtual rtl::SqlEngine Lexing() const = 0;
   // The database name and the database server's name, as clients show them.
   virtual QString DatabaseName() const = 0;
   virtual QString ServerName() const = 0;
@@ -64,6 +67,10 @@ class SqlDialect {
   virtual void Begin(QSqlDatabase& db) const = 0;
   virtual void Commit(QSqlDatabase& db) const = 0;
   virtual void Rollback(QSqlDatabase& db) const = 0;
+  // A transaction in which the engine itself refuses every write, for a read provider's
+  // statement; engines that refuse writes otherwise (SQLite's guard) need none.
+  virtual void BeginReadOnly(QSqlDatabase& db) const {}
+  virtual void EndReadOnly(QSqlDatabase& db) const {}
 
   // The role the connections log in as; empty when the engine has no roles.
   virtual QString Role() const { return {}; }
@@ -73,21 +80,22 @@ class SqlDialect {
   // Statements, run by whoever migrates the schema, that create the server's own database
   // objects (functions); none when the engine needs none.
   virtual QStringList ServerObjects() const { return {}; }
-  // The expression the login selects a user's stored password hash with, in a statement
-  // over GN_USUAR. Engines whose server role may not read the hash column answer a function
-  // of the tables' owner.
-  virtual QString PasswordHashColumn() const { return QStringLiteral("CLA_USUA"); }
   // Reads typed dates in the order of `shortDateFormat` ("dd/mm/yyyy") on connections
   // opened from now on; engines that store dates as text ignore it.
   virtual void SetShortDateFormat(const QString& shortDateFormat) {}
 
   // Limits what statements on `db` reach of the company tables to the rows of `companies`
-  // until the next call; engines without row policies ignore it.
-  virtual void ScopeCompanies(QSqlDatabase& db, const QList<int>& companies) const {}
+  // until the next call. `owner` is the tables' owner's connection of the same thread (or
+  // `db` itself when the server works as the owner), for engines whose scope only the owner
+  // may write.
+  virtual void ScopeCompanies(QSqlDatabase& db, QSqlDatabase& owner,
+                              const QList<int>& companies) const = 0;
 
-  // While on, statements prepared on `db` may not change the schema, attach files,
-  // control transactions or reach the stored password hashes.
-  virtual void SetClientGuard(QSqlDatabase& db, bool on) const = 0;
+  // While `access` is given, statements prepared on `db` may do only what it allows
+  // (server/ClientAccess.h), may not change the schema, attach files, control transactions
+  // or reach the stored password hashes, and reach company tables only within the scope;
+  // null ends the guard.
+  virtual void SetClientGuard(QSqlDatabase& db, const ClientAccess* access) const = 0;
 };
 
 // The dialect of `database` ("sqlite:PATH", "postgresql://user@/dbname?host=/dir");

@@ -1,9 +1,13 @@
 #pragma once
-// Reading statement texts the way the engines do: quotes, quoted names and comments are
-// skipped, so a ":" or ";" inside them is never taken for a parameter or a statement end.
+// Reading statement texts the way the engine does, through the one SQL lexer
+// (platform/rtl/SqlLexer.h): quotes, quoted names and comments are read as `engine` reads
+// them, so a ":" or ";" inside them is never taken for a parameter or a statement end.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "platform/rtl/SqlLexer.h"
 
 namespace server {
 
@@ -15,26 +19,29 @@ struct PositionalStatement {
 
 // The parameter names of `statement` in order of appearance, one per occurrence, upper-
 // cased without the colon. "::" (a type cast) is not a parameter.
-QStringList ParameterNames(const QString& statement);
-
-// The distinct names of ParameterNames, in order of first appearance.
-QStringList DistinctParameterNames(const QString& statement);
+QStringList ParameterNames(const QString& statement, rtl::SqlEngine engine);
 
 // `statement` with every named parameter replaced by `marker` (for example "?").
-PositionalStatement ToPositional(const QString& statement, const QString& marker);
+PositionalStatement ToPositional(const QString& statement, const QString& marker,
+                                 rtl::SqlEngine engine);
 
 // True when `statement` holds a second statement after a ";" (a final ";" followed by
 // blanks or comments only does not count).
-bool HasSecondStatement(const QString& statement);
+bool HasSecondStatement(const QString& statement, rtl::SqlEngine engine);
 
 // `statement` without a final ";" and the blanks and comments after it.
-QString WithoutFinalSemicolon(const QString& statement);
+QString WithoutFinalSemicolon(const QString& statement, rtl::SqlEngine engine);
 
-// The statement's first keyword, upper-cased ("SELECT", "DELETE" ...), comments skipped.
-QString FirstKeyword(const QString& statement);
+// The statement's first keyword, upper-cased ("SELECT", "DELETE" ...), comments skipped;
+// empty when the statement does not start with a word.
+QString FirstKeyword(const QString& statement, rtl::SqlEngine engine);
 
 // The "DELETE table WHERE ..." form as "DELETE FROM table WHERE ..."; any other text is
 // returned unchanged.
-QString WithDeleteFrom(const QString& statement);
+QString WithDeleteFrom(const QString& statement, rtl::SqlEngine engine);
+
+// Where the "?" markers of `text` stand: every "?" the engine reads as code (outside quoted
+// texts, quoted names and comments), in order.
+QList<qsizetype> MarkerPositions(const QString& text, rtl::SqlEngine engine);
 
 }  // namespace server

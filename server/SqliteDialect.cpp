@@ -18,6 +18,8 @@
 #include "server/BindValues.h"
 #include "server/IsoDateTime.h"
 #include "server/StatementLimits.h"
+#include "server/SqliteAuthorizer.h"
+#include "server/SqliteCompanyScope.h"
 
 namespace server {
 
@@ -45,60 +47,6 @@ void Chr(sqlite3_context* context, int argc, sqlite3_value** argv) {
   const char32_t character = char32_t(code);
   const QByteArray utf8 = QString::fromUcs4(&character, 1).toUtf8();
   sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-}
-
-bool Is(const char* value, const char* wanted) {
-  return value && sqlite3_stricmp(value, wanted) == 0;
-}
-
-// The guard over client statements: no schema changes, no other files, no transaction
-// control, no pragmas, and the password hashes neither read nor written.
-int ClientAuthorizer(void*, int action, const char* a, const char* b, const char*, const char*) {
-  switch (action) {
-    case SQLITE_READ:
-      return Is(a, "GN_USUAR") && Is(b, "CLA_USUA") ? SQLITE_IGNORE : SQLITE_OK;
-    case SQLITE_UPDATE:
-      return (Is(a, "GN_USUAR") && Is(b, "CLA_USUA")) || Is(a, "SCHEMA_VERSION") ? SQLITE_DENY
-                                                                                 : SQLITE_OK;
-    case SQLITE_INSERT:
-      return Is(a, "GN_USUAR") || Is(a, "SCHEMA_VERSION") ? SQLITE_DENY : SQLITE_OK;
-    case SQLITE_DELETE:
-      return Is(a, "SCHEMA_VERSION") || Is(a, "sqlite_master") ? SQLITE_DENY : SQLITE_OK;
-    case SQLITE_FUNCTION:
-      return Is(b, "load_extension") || Is(b, "fts3_tokenizer") ? SQLITE_DENY : SQLITE_OK;
-    case SQLITE_SELECT:
-    case SQLITE_RECURSIVE:
-      return SQLITE_OK;
-    case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-    case SQLITE_PRAGMA:
-    case SQLITE_TRANSACTION:
-    case SQLITE_SAVEPOINT:
-    case SQLITE_ALTER_TABLE:
-    case SQLITE_REINDEX:
-    case SQLITE_ANALYZE:
-    case SQLITE_CREATE_INDEX:
-    case SQLITE_CREATE_TABLE:
-    case SQLITE_CREATE_TEMP_INDEX:
-    case SQLITE_CREATE_TEMP_TABLE:
-    case SQLITE_CREATE_TEMP_TRIGGER:
-    case SQLITE_CREATE_TEMP_VIEW:
-    case SQLITE_CREATE_TRIGGER:
-    case SQLITE_CREATE_VIEW:
-    case SQLITE_CREATE_VTABLE:
-    case SQLITE_DROP_INDEX:
-    case SQLITE_DROP_TABLE:
-    case SQLITE_DROP_TEMP_INDEX:
-    case SQLITE_DROP_TEMP_TABLE:
-    case SQLITE_DROP_TEMP_TRIGGER:
-    case SQLITE_DROP_TEMP_VIEW:
-    case SQLITE_DROP_TRIGGER:
-    case SQLITE_DROP_VIEW:
-    case SQLITE_DROP_VTABLE:
-      return SQLITE_DENY;
-    default:
-      return SQLITE_OK;
-  }
 }
 
 QVariant DateValue(const QVariant& value) {
@@ -187,6 +135,7 @@ class SqliteStatement : public SqlStatement {
       : dialect_(dialect), handle_(ConnectionHandle(db)) {
     if (!handle_) throw rtl::EDatabaseError(QStringLiteral("Conexión SQLite sin manejador."));
     const QByteArray utf8 = text.toUtf8();
+    TakeSqliteGuardRefusal();
     if (sqlite3_prepare_v2(handle_, utf8.constData(), int(utf8.size()), &stmt_, nullptr) !=
         SQLITE_OK) {
       Fail();
@@ -238,10 +187,14 @@ class SqliteStatement : public SqlStatement {
   void Execute() override {
     Rewind();
     executed_ = true;
+    // Counted over the whole connection, so the rows a company view's triggers changed count
+    // as the statement's own.
+    const sqlite3_int64 before = sqlite3_total_changes64(handle_);
     pending_ = Step();
+    affected_ = int(sqlite3_total_changes64(handle_) - before);
   }
 
-  int Affected() const override { return sqlite3_changes(handle_); }
+  int Affected() const override { return affected_; }
   bool ReadOnly() const override { return sqlite3_stmt_readonly(stmt_) != 0; }
 
   QList<protocol::Column> Columns() const override {
@@ -298,8 +251,11 @@ class SqliteStatement : public SqlStatement {
       const QString why = CancelledStatementMessage();
       if (!why.isEmpty()) throw rtl::EDatabaseError(why);
     }
-    throw rtl::EDatabaseError(QStringLiteral("Error de la base de datos: %1")
-                                  .arg(QString::fromUtf8(sqlite3_errmsg(handle_))));
+    const QString refused = TakeSqliteGuardRefusal();
+    const QString why = sqlite3_errcode(handle_) == SQLITE_AUTH && !refused.isEmpty()
+                            ? refused
+                            : QString::fromUtf8(sqlite3_errmsg(handle_));
+    throw rtl::EDatabaseError(QStringLiteral("Error de la base de datos: %1").arg(why));
   }
 
   const SqliteDialect& dialect_;
@@ -307,6 +263,7 @@ class SqliteStatement : public SqlStatement {
   sqlite3_stmt* stmt_ = nullptr;
   bool executed_ = false;
   bool pending_ = false;
+  int affected_ = 0;
 };
 
 }  // namespace
@@ -332,6 +289,7 @@ QSqlDatabase SqliteDialect::Open(const QString& connectionName) const {
   if (!handle) throw rtl::EDatabaseError(QStringLiteral("Conexión SQLite sin manejador."));
   sqlite3_create_function_v2(handle, "CHR", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Chr,
                              nullptr, nullptr, nullptr);
+  RegisterScopeWriter(handle);
   ExecOrFail(db, QStringLiteral("PRAGMA journal_mode=WAL"));
   ExecOrFail(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
   return db;
@@ -500,10 +458,13 @@ void SqliteDialect::Rollback(QSqlDatabase& db) const {
   query.exec(QStringLiteral("ROLLBACK"));
 }
 
-void SqliteDialect::SetClientGuard(QSqlDatabase& db, bool on) const {
-  sqlite3* handle = ConnectionHandle(db);
-  if (!handle) return;
-  sqlite3_set_authorizer(handle, on ? ClientAuthorizer : nullptr, nullptr);
+void SqliteDialect::SetClientGuard(QSqlDatabase& db, const ClientAccess* access) const {
+  SetSqliteGuard(ConnectionHandle(db), access);
+}
+
+void SqliteDialect::ScopeCompanies(QSqlDatabase& db, QSqlDatabase&,
+                                   const QList<int>& companies) const {
+  ScopeSqliteCompanies(db, ConnectionHandle(db), companies);
 }
 
 }  // namespace server

@@ -12,6 +12,7 @@ class SqliteDialect : public SqlDialect {
   explicit SqliteDialect(QString path);
 
   QString EngineCode() const override;
+  rtl::SqlEngine Lexing() const override { return rtl::SqlEngine::Sqlite; }
   QString DatabaseName() const override;
   QString ServerName() const override;
   QSqlDatabase Open(const QString& connectionName) const override;
@@ -24,7 +25,10 @@ class SqliteDialect : public SqlDialect {
   void Begin(QSqlDatabase& db) const override;
   void Commit(QSqlDatabase& db) const override;
   void Rollback(QSqlDatabase& db) const override;
-  void SetClientGuard(QSqlDatabase& db, bool on) const override;
+  void SetClientGuard(QSqlDatabase& db, const ClientAccess* access) const override;
+  // The connection's company views, filtered to `companies` (server/SqliteCompanyScope.h).
+  void ScopeCompanies(QSqlDatabase& db, QSqlDatabase& owner,
+                      const QList<int>& companies) const override;
 
   // The type and text size a declared column type stands for ("CHAR(8)" is FixedChar
   // of 8); Unknown for an empty or unknown declaration.

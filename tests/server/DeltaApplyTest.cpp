@@ -4,6 +4,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "server/DeltaApply.h"
+#include "tests/support/TestClock.h"
 #include "tests/server/ServerFixture.h"
 
 namespace {
@@ -308,8 +309,11 @@ TEST_F(ServerTest, ApplyCannotWritePasswordHashes) {
   EXPECT_EQ(Scalar("SELECT CLA_USUA FROM GN_USUAR WHERE COD_USUA = 'MLOPEZ'").toString(), hash);
 }
 
-// The group-operation log is written through the free-statement provider.
+// The group-operation log is written through the free-statement provider; the server signs
+// each row with the session's user and its own clock, whatever the client sent.
 TEST_F(ServerTest, ApplyWritesLogRowsThroughTemporal) {
+  testsupport::ScopedClock clock(
+      std::make_shared<testsupport::FixedClock>(rtl::EncodeDateTime(2026, 12, 22, 11, 0, 0, 0)));
   const QString token = Token();
   const protocol::Response r = Send(
       token, protocol::ApplyRequest{"DtsPTemporal",
@@ -321,13 +325,13 @@ TEST_F(ServerTest, ApplyWritesLogRowsThroughTemporal) {
                                      {"LOG_REGI", FieldType::Memo}},
                                     {DeltaRow{ChangeKind::Insert,
                                               {},
-                                              {"D", "JPEREZ", Date(2026, 12, 22, 11, 0), "NM_DESDO",
+                                              {"D", "MLOPEZ", Date(2020, 1, 1, 8, 0), "NM_DESDO",
                                                " DELETE \nNM_DESDO WHERE COD_EMPR = 3"},
                                               {}}}});
   ASSERT_TRUE(r.ok) << r.error.toStdString();
   EXPECT_EQ(std::get<protocol::ApplyResponse>(r.body).applied, 1);
-  EXPECT_EQ(Scalar("SELECT LOG_FECH || '|' || LOG_REGI FROM GN_LOGBO").toString(),
-            "2026-12-22 11:00:00| DELETE \nNM_DESDO WHERE COD_EMPR = 3");
+  EXPECT_EQ(Scalar("SELECT LOG_USUA || '|' || LOG_FECH || '|' || LOG_REGI FROM GN_LOGBO").toString(),
+            "JPEREZ|2026-12-22 11:00:00| DELETE \nNM_DESDO WHERE COD_EMPR = 3");
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"alter", "ALTER TABLE NM_DESDO ADD X INT", false},
         GuardCase{"begin", "BEGIN", false}, GuardCase{"commit", "COMMIT", false},
         GuardCase{"set", "SET zentia.empresas = '2'", false},
-        GuardCase{"set_config", "SELECT set_config('zentia.empresas', '2', false)", false},
+        // Harmless: no setting governs the company scope.
+        GuardCase{"set_config", "SELECT set_config('zentia.empresas', '2', false)", true},
         GuardCase{"hash_read", "SELECT CLA_USUA FROM GN_USUAR", false},
         GuardCase{"hash_quoted", "SELECT \"cla_usua\" FROM GN_USUAR", false},
         GuardCase{"hash_write", "UPDATE GN_USUAR SET CLA_USUA = 'x'", false},
@@ -97,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"file_read", "SELECT pg_read_file('/etc/passwd')", false},
         GuardCase{"copy", "COPY NM_DESDO TO '/tmp/x'", false},
         GuardCase{"select_into", "SELECT * INTO COPIA FROM NM_DESDO", false},
-        GuardCase{"dollar_quote", "SELECT $$x$$ FROM GN_EMPRE", false},
+        // A text like any other: the engine takes one statement only.
+        GuardCase{"dollar_quote", "SELECT $$x$$ FROM GN_EMPRE", true},
+        GuardCase{"hash_in_unicode_name", "SELECT U&\"cla_\\0075sua\" FROM GN_USUAR", false},
         GuardCase{"catalog", "SELECT * FROM pg_catalog.pg_authid", false}));
 
 struct DateStyleCase {
@@ -134,13 +137,18 @@ class OnPostgres : public ::testing::Test {
     server_ = std::make_unique<server::AppServer>(options);
     dialect_ = std::make_unique<PostgresDialect>(pg_->Service());
     db_ = dialect_->Open(kName);
-    dialect_->ScopeCompanies(db_, {0, 1});
+    owner_ = std::make_unique<PostgresDialect>(pg_->Owner());
+    ownerDb_ = owner_->Open(kOwnerName);
+    dialect_->ScopeCompanies(db_, ownerDb_, {0, 1});
   }
   void TearDown() override {
     executor_.reset();
     if (db_.isValid()) db_.close();
     db_ = QSqlDatabase();
     if (QSqlDatabase::contains(kName)) QSqlDatabase::removeDatabase(kName);
+    if (ownerDb_.isValid()) ownerDb_.close();
+    ownerDb_ = QSqlDatabase();
+    if (QSqlDatabase::contains(kOwnerName)) QSqlDatabase::removeDatabase(kOwnerName);
     server_.reset();
     pg_.reset();
   }
@@ -150,10 +158,13 @@ class OnPostgres : public ::testing::Test {
   }
 
   inline static const QString kName = QStringLiteral("pg-dialect-test");
+  inline static const QString kOwnerName = QStringLiteral("pg-dialect-test-owner");
   std::unique_ptr<servertest::PgDatabase> pg_;
   std::unique_ptr<server::AppServer> server_;
   std::unique_ptr<PostgresDialect> dialect_;
   QSqlDatabase db_;
+  std::unique_ptr<PostgresDialect> owner_;  // the tables' owner, who writes the scope
+  QSqlDatabase ownerDb_;
   std::unique_ptr<server::Executor> executor_;
 };
 
@@ -201,7 +212,7 @@ TEST_F(OnPostgres, DeleteWithoutFromRuns) {
 
 // A connection not scoped to any company reaches no company row at all.
 TEST_F(OnPostgres, UnscopedConnectionSeesNoCompanyRows) {
-  dialect_->ScopeCompanies(db_, {});
+  dialect_->ScopeCompanies(db_, ownerDb_, {});
   EXPECT_EQ(Run().Select("SELECT COUNT(*) FROM NM_CONCE").rows[0][0].toLongLong(), 0);
   EXPECT_GT(Run().Select("SELECT COUNT(*) FROM GN_EMPRE").rows[0][0].toLongLong(), 0);
 }

@@ -241,6 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "DELETE FROM NM_DESDO",
                                   {},
                                   "EDatabaseError",
+                                  "Error de la base de datos: Solo se permiten consultas",
                                   "El proveedor DtspZaRadid solo ejecuta consultas"},
                       RefusedCase{"unknown_table",
                                   "DtsPTemporal",

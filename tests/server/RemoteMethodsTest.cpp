@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "SELECT COUNT(*) FROM GN_USUAR",
                 qint64(4),
-                "no puede modificar la tabla GN_USUAR"},
+                "La tabla GN_USUAR no se modifica desde los programas cliente."},
         SqlCase{"no_statement", {}, 1, nullptr, {}, "No se recibió la sentencia"}));
 
 struct DiviCase {

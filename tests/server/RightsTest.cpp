@@ -58,6 +58,7 @@ struct HeadCase {
   const char* statement;
   const char* verb;
   const char* table;
+  rtl::SqlEngine engine = rtl::SqlEngine::Sqlite;
 };
 std::ostream& operator<<(std::ostream& os, const HeadCase& c) { return os << c.name; }
 
@@ -66,7 +67,8 @@ class StatementHeads : public ::testing::TestWithParam<HeadCase> {};
 // The table of a write is read from the statement head; anything unclear leaves it empty.
 TEST_P(StatementHeads, NameTheTable) {
   const HeadCase& c = GetParam();
-  const server::StatementTarget t = server::ParseStatementTarget(QString::fromUtf8(c.statement));
+  const server::StatementTarget t =
+      server::ParseStatementTarget(QString::fromUtf8(c.statement), c.engine);
   EXPECT_EQ(t.verb, QString::fromLatin1(c.verb));
   EXPECT_EQ(t.table, QString::fromLatin1(c.table));
 }
@@ -93,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"unterminated_quote", "DELETE FROM \"NM_DESDO", "DELETE", ""},
         HeadCase{"select", "SELECT * FROM NM_DESDO", "", ""},
         HeadCase{"with_delete", "WITH X AS (SELECT 1) DELETE FROM NM_DESDO", "", ""},
-        HeadCase{"replace", "REPLACE INTO NM_DESDO VALUES (1)", "", ""}));
+        HeadCase{"replace", "REPLACE INTO NM_DESDO VALUES (1)", "", ""},
+        HeadCase{"final_semicolon", "DELETE FROM NM_DESDO;", "DELETE", "NM_DESDO"},
+        HeadCase{"backtick_name", "DELETE FROM `nm_desdo` WHERE 1 = 1", "DELETE", "NM_DESDO"},
+        HeadCase{"unicode_name", "UPDATE U&\"gn_\\0075suar\" SET X = 1", "UPDATE", "GN_USUAR",
+                 rtl::SqlEngine::Postgres}));
 
 // Rights of a common user set through the test's own connection before logging in.
 class RightsServerTest : public ServerTest {
@@ -147,8 +153,8 @@ const char* const kInsertDeduction =
     "INSERT INTO NM_DESDO (COD_EMPR, COD_EMPL, NRO_CONT, COD_CONC, SEC_CONC, NUM_CUOT)"
     " VALUES (1, 999, 'X', 1, 99, 1)";
 const char* const kInsertLog =
-    "INSERT INTO GN_LOGBO (LOG_TIPO, LOG_USUA, LOG_TABL, LOG_REGI) VALUES ('B', 'MLOPEZ', "
-    "'NM_DESDO', 'x')";
+    "INSERT INTO GN_DLOGE (COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, RMT_THRD, TXT_ERRO) VALUES "
+    "(1, 4, 'MLOPEZ', 'ZZaRadid', 2, 'x')";
 
 INSTANTIATE_TEST_SUITE_P(
     Rights, ExecuteSqlRights,
@@ -171,7 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
         SqlRightCase{"insert_allowed", "NSNNNNNNN", kInsertDeduction, nullptr},
         SqlRightCase{"log_insert_without_rights", "NNNNNNNNN", kInsertLog, nullptr},
         SqlRightCase{"log_insert_final_semicolon", "NNNNNNNNN",
-                     "INSERT INTO GN_LOGBO (LOG_TIPO) VALUES ('B');  -- fin", nullptr},
+                     "INSERT INTO GN_DLOGE (COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, RMT_THRD) "
+                     "VALUES (1, 5, 'MLOPEZ', 'ZZaRadid', 1);  -- fin",
+                     nullptr},
+        SqlRightCase{"audit_log_not_through_sql", "SSSSSSSSS",
+                     "INSERT INTO GN_LOGBO (LOG_TIPO) VALUES ('B')",
+                     "se escribe solo con registros nuevos que el servidor firma"},
         SqlRightCase{"log_table_lower_case", "NNNNNNNNN",
                      "insert into gn_dloge (COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, RMT_THRD, "
                      "TXT_ERRO) values (1, 4, 'MLOPEZ', 'ZZaRadid', 2, 'x')",
@@ -191,7 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "INSERT INTO GN_LOGBO (LOG_TIPO) VALUES ('B'); DELETE FROM GN_USUAR",
                      "Solo se admite una sentencia"},
         SqlRightCase{"other_table_refused", "SSSSSSSSS", "DELETE FROM GN_USUAR",
-                     "no puede modificar la tabla GN_USUAR"},
+                     "La tabla GN_USUAR no se modifica desde los programas cliente."},
+        SqlRightCase{"unlisted_table_refused", "SSSSSSSSS", "DELETE FROM GN_DIVIP",
+                     "no puede modificar la tabla GN_DIVIP"},
         SqlRightCase{"qualified_table_refused", "SSSSSSSSS", "DELETE FROM main.NM_DESDO",
                      "No se pudo determinar la tabla"},
         SqlRightCase{"upsert_form_refused", "SSSSSSSSS",

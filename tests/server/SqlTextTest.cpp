@@ -2,6 +2,7 @@
 
 #include "server/CommaText.h"
 #include "server/SqlText.h"
+#include "tests/platform/rtl/SqlParameterCases.h"
 #include "tests/server/Printers.h"
 
 namespace {
@@ -21,7 +22,22 @@ class Parameters : public ::testing::TestWithParam<ParamCase> {};
 // every value bound after it; a cast taken for one would bind a value to nothing.
 TEST_P(Parameters, AreFoundInOrderOutsideQuotesAndComments) {
   const ParamCase& c = GetParam();
-  EXPECT_EQ(ParameterNames(QString::fromUtf8(c.sql)), c.names);
+  for (rtl::SqlEngine engine : {rtl::SqlEngine::Sqlite, rtl::SqlEngine::Postgres})
+    EXPECT_EQ(ParameterNames(QString::fromUtf8(c.sql), engine), c.names);
+}
+
+// The server binds the very parameters the client lists, on either engine.
+TEST(SqlTextParameters, MatchTheClientsList) {
+  for (const sqlcases::ParameterCase& c : sqlcases::ParameterCases()) {
+    for (rtl::SqlEngine engine : {rtl::SqlEngine::Sqlite, rtl::SqlEngine::Postgres}) {
+      QStringList distinct;
+      for (const QString& name : ParameterNames(QString::fromUtf16(c.sql), engine))
+        if (!distinct.contains(name, Qt::CaseInsensitive)) distinct << name;
+      QStringList expected;
+      for (const QString& name : c.names) expected << name.toUpper();
+      EXPECT_EQ(distinct, expected) << c.name;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,6 +58,7 @@ struct StatementCase {
   const char* name;
   const char* sql;
   bool second;
+  rtl::SqlEngine engine = rtl::SqlEngine::Sqlite;
 };
 std::ostream& operator<<(std::ostream& os, const StatementCase& c) { return os << c.name; }
 
@@ -50,7 +67,7 @@ class Statements : public ::testing::TestWithParam<StatementCase> {};
 // A second statement slipped after ";" must be seen; a ";" inside text must not be.
 TEST_P(Statements, SecondStatementIsSeen) {
   const StatementCase& c = GetParam();
-  EXPECT_EQ(HasSecondStatement(QString::fromUtf8(c.sql)), c.second);
+  EXPECT_EQ(HasSecondStatement(QString::fromUtf8(c.sql), c.engine), c.second);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,7 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
                       StatementCase{"final_semicolon_and_comment", "SELECT 1; -- fin", false},
                       StatementCase{"semicolon_in_literal", "SELECT 'a;b' FROM T", false},
                       StatementCase{"two", "DELETE FROM T; DROP TABLE GN_EMPRE", true},
-                      StatementCase{"two_after_comment", "SELECT 1 /* ; */; SELECT 2", true}));
+                      StatementCase{"two_after_comment", "SELECT 1 /* ; */; SELECT 2", true},
+                      StatementCase{"escape_string", "SELECT E'\\''; DELETE FROM T", true,
+                                    rtl::SqlEngine::Postgres},
+                      StatementCase{"dollar_quote", "SELECT $a$ ; $a$", false,
+                                    rtl::SqlEngine::Postgres},
+                      StatementCase{"nested_comment", "SELECT /* /* */ ; */ 1", false,
+                                    rtl::SqlEngine::Postgres},
+                      StatementCase{"backtick_name", "SELECT `a;b` FROM T", false}));
 
 struct DeleteCase {
   const char* name;
@@ -74,7 +98,8 @@ class DeleteForm : public ::testing::TestWithParam<DeleteCase> {};
 // The group delete sends "DELETE table WHERE"; engines want FROM.
 TEST_P(DeleteForm, GetsFrom) {
   const DeleteCase& c = GetParam();
-  EXPECT_EQ(WithDeleteFrom(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected));
+  for (rtl::SqlEngine engine : {rtl::SqlEngine::Sqlite, rtl::SqlEngine::Postgres})
+    EXPECT_EQ(WithDeleteFrom(QString::fromUtf8(c.sql), engine), QString::fromUtf8(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"lower_case", "delete nm_desdo where x = 1", "delete FROM nm_desdo where x = 1"},
         DeleteCase{"with_from", "DELETE FROM NM_DESDO WHERE X = 1",
                    "DELETE FROM NM_DESDO WHERE X = 1"},
-        DeleteCase{"not_a_delete", "SELECT DELETED FROM T", "SELECT DELETED FROM T"}));
+        DeleteCase{"not_a_delete", "SELECT DELETED FROM T", "SELECT DELETED FROM T"},
+        DeleteCase{"comment_before_from", "DELETE /*x*/ FROM NM_DESDO WHERE X = 1",
+                   "DELETE /*x*/ FROM NM_DESDO WHERE X = 1"}));
 
 struct CommaCase {
   const char* name;
