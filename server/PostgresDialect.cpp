@@ -494,11 +494,15 @@ QSqlDatabase PostgresDialect::Open(const QString& connectionName) const {
   if (!options_.isEmpty()) db.setConnectOptions(options_);
   db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
   OpenOrRaise(db, connectionName, database_);
-  ExecOrFail(db, QStringLiteral("SET DateStyle TO '%1'").arg(dateStyle_));
-  ExecOrFail(db, QStringLiteral("SET TimeZone TO 'UTC'"));
-  ExecOrFail(db, QStringLiteral("SET client_min_messages TO warning"));
+  BeginRequest(db);
   RememberPgBackend(db);
   return db;
+}
+
+void PostgresDialect::BeginRequest(QSqlDatabase& db) const {
+  ExecOrFail(db, QStringLiteral("RESET ALL; SET DateStyle TO '%1'; SET TimeZone TO 'UTC'; "
+                                "SET client_min_messages TO warning")
+                     .arg(dateStyle_));
 }
 
 QString PostgresDialect::TypeName(const ColumnDef& column) {

@@ -67,6 +67,11 @@ class SqlDialect {
   virtual void Begin(QSqlDatabase& db) const = 0;
   virtual void Commit(QSqlDatabase& db) const = 0;
   virtual void Rollback(QSqlDatabase& db) const = 0;
+  // Puts the connection's session settings back to the server's own at the start of every
+  // request: a client statement may change one (a function called in a write's condition, which
+  // commits), and the connection serves the next request, perhaps another user's.
+  virtual void BeginRequest(QSqlDatabase& db) const {}
+
   // A transaction in which the engine itself refuses every write, for a read provider's
   // statement; engines that refuse writes otherwise (SQLite's guard) need none.
   virtual void BeginReadOnly(QSqlDatabase& db) const {}

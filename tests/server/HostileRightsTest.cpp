@@ -396,3 +396,47 @@ INSTANTIATE_TEST_SUITE_P(
                    "SELECT 0 AS N, ARRAY[']'] AS X; DELETE FROM nm_desdo", false}));
 
 }  // namespace
+
+// A free statement may call set_config, but what it sets lasts no longer than its own request:
+// the worker's connection serves the next request, maybe another user's, with the server's own
+// date style, time zone and string reading, or that user's dates would be read wrongly and the
+// server's statement reader would disagree with the engine.
+TEST_F(HostileTest, SettingsAStatementChangesDoNotReachTheNextRequest) {
+  if (!OnPostgres()) GTEST_SKIP() << "SQLite has no settings a statement can change";
+  const QString token = Token("MLOPEZ");
+  const auto Setting = [&](const char* name) {
+    const protocol::Response r = Open(
+        token, "DtsPTemporal",
+        QStringLiteral("SELECT current_setting('%1') AS S FROM GN_EMPRE WHERE COD_EMPR = 1")
+            .arg(QLatin1String(name)));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    const protocol::RowSet rows =
+        r.ok ? std::get<protocol::OpenResponse>(r.body).data : protocol::RowSet{};
+    return rows.rows.isEmpty() ? QString() : rows.rows[0].value(0).toString();
+  };
+  const struct {
+    const char* name;
+    const char* hostile;
+  } settings[] = {
+      {"DateStyle", "SQL, MDY"},
+      {"TimeZone", "America/Caracas"},
+      {"standard_conforming_strings", "off"},
+      {"statement_timeout", "0"},
+  };
+  for (const auto& s : settings) {
+    SCOPED_TRACE(s.name);
+    const QString before = Setting(s.name);
+    const protocol::Response r = Open(
+        token, "DtsPTemporal",
+        QStringLiteral("SELECT set_config('%1', '%2', false) AS S FROM GN_EMPRE WHERE COD_EMPR = 1")
+            .arg(QLatin1String(s.name), QLatin1String(s.hostile)));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(Setting(s.name), before) << "after a free statement";
+    // A write commits, so what its condition sets would outlive it without the reset.
+    Execute(Token("JPEREZ"),
+            QStringLiteral("UPDATE NM_DESDO SET NUM_CUOT = NUM_CUOT WHERE COD_EMPR = 1 AND "
+                           "set_config('%1', '%2', false) IS NULL")
+                .arg(QLatin1String(s.name), QLatin1String(s.hostile)));
+    EXPECT_EQ(Setting(s.name), before) << "after EjecutarSQL";
+  }
+}
