@@ -316,6 +316,35 @@ TEST_F(HostileLoad, LargeBodiesFromNobodyAreRefusedWithoutTheServerGrowing) {
   EXPECT_FALSE(Login("MLOPEZ").isEmpty()) << "still serving";
 }
 
+// The head deadline runs on over the body until its first bytes name an open session: a
+// body from nobody trickled a byte at a time is closed at the deadline, while a session's
+// body that takes longer than it is still answered.
+TEST_F(HostileLoad, TrickledBodyFromNobodyIsClosedAtTheHeadDeadline) {
+  ASSERT_TRUE(Start({"--header-timeout", "2"}));
+  const QByteArray login = testsupport::LoginBody("JPEREZ", "no-es-la-clave");
+  RawHttp slow(Port());
+  ASSERT_TRUE(slow.Send(Head("POST", "/zentia", login.size())));
+  QElapsedTimer timer;
+  timer.start();
+  bool closed = false;
+  for (qsizetype i = 0; i + 1 < login.size() && !closed && timer.elapsed() < 8000; ++i)
+    closed = !slow.Send(login.mid(i, 1)) || slow.ClosedByPeer(250);
+  EXPECT_TRUE(closed) << "still open after " << timer.elapsed() << " ms";
+  EXPECT_LT(timer.elapsed(), 5000);
+
+  const QString token = Login("JPEREZ");
+  ASSERT_FALSE(token.isEmpty());
+  const QByteArray call =
+      protocol::EncodeRequest({token, protocol::CallRequest{"BuscarFechaServidor", {}}});
+  RawHttp session(Port());
+  ASSERT_TRUE(session.Send(Head("POST", "/zentia", call.size()) + call.chopped(4)));
+  QThread::msleep(3000);
+  ASSERT_TRUE(session.Send(call.right(4)));
+  const auto [status, reply] = session.Receive();
+  EXPECT_EQ(status, 200);
+  EXPECT_TRUE(protocol::DecodeResponse(reply).ok);
+}
+
 // An endless recursive statement ends at the time limit with its message, and the server
 // goes on serving.
 TEST_F(HostileStatements, EndlessStatementEndsAtItsTimeLimit) {
