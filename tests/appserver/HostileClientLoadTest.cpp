@@ -406,6 +406,28 @@ INSTANTIATE_TEST_SUITE_P(
                         "filtro o pida menos columnas."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A single value longer than an answer may carry is refused as the engine would make it,
+// not held (with its copies) until the answer's count sees it.
+TEST_F(HostileStatements, AValueLongerThanAnAnswerIsNeverBuilt) {
+  if (pg_) GTEST_SKIP() << "PostgreSQL hands a row to the client library whole (docs/server.md)";
+  ASSERT_TRUE(Start({"--max-answer-mb", "1"}));
+  const QString token = Login("JPEREZ");
+  ASSERT_FALSE(token.isEmpty());
+  ASSERT_TRUE(ResetPeak(server_.Pid()));
+  const qint64 peakBefore = StatusKb(server_.Pid(), "VmHWM");
+  for (const char* sql : {"SELECT zeroblob(200000000) AS B", "SELECT randomblob(200000000) AS B",
+                          "SELECT LENGTH(hex(zeroblob(600000))) AS N"}) {
+    const protocol::Response r = Open(token, sql);
+    EXPECT_FALSE(r.ok) << sql;
+    EXPECT_EQ(r.error.toStdString(), "Error de la base de datos: string or blob too big") << sql;
+  }
+  const qint64 peakAfter = StatusKb(server_.Pid(), "VmHWM");
+  EXPECT_LT(peakAfter - peakBefore, 16 * 1024)
+      << "peak grew from " << peakBefore << " kB to " << peakAfter << " kB";
+  const protocol::Response next = Open(token, "SELECT LENGTH(zeroblob(500000)) AS N");
+  EXPECT_TRUE(next.ok) << next.error.toStdString();
+}
+
 // SIGTERM while endless statements run (no time limit): the grace period passes, the
 // statements are cancelled with their message, and the server exits 0 soon after.
 TEST_F(HostileStatements, SigtermCancelsEndlessStatementsAfterTheGracePeriod) {
