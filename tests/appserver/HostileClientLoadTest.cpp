@@ -345,6 +345,31 @@ TEST_F(HostileLoad, TrickledBodyFromNobodyIsClosedAtTheHeadDeadline) {
   EXPECT_TRUE(protocol::DecodeResponse(reply).ok);
 }
 
+// A session's 60 MB body of nulls (one byte each on the wire, a value of 32 bytes each
+// decoded) is refused past the items a request may carry: the server grew by 2 GB on it
+// before that bound, and now by little more than the body.
+TEST_F(HostileLoad, ABodyOfTinyValuesFromASessionIsBoundedInItems) {
+  ASSERT_TRUE(Start({}));
+  const QString token = Login("JPEREZ");
+  ASSERT_FALSE(token.isEmpty());
+  ASSERT_TRUE(ResetPeak(server_.Pid()));
+  const qint64 peakBefore = StatusKb(server_.Pid(), "VmHWM");
+  const QByteArray body =
+      protocol::EncodeRequest({token, protocol::CallRequest{"BuscarFechaServidor", {}}})
+          .chopped(1) +
+      QByteArray::fromHex("9a03938700") + QByteArray(60'000'000, char(0xf6));
+  RawHttp http(Port());
+  ASSERT_TRUE(http.Send(Head("POST", "/zentia", body.size()) + body));
+  const auto [status, reply] = http.Receive();
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(protocol::DecodeResponse(reply).error.toStdString(),
+            "Solicitud mal formada: la solicitud lleva más de 1048576 valores; envíe los "
+            "cambios en partes más pequeñas");
+  const qint64 peakAfter = StatusKb(server_.Pid(), "VmHWM");
+  EXPECT_LT(peakAfter - peakBefore, 256 * 1024)
+      << "peak grew from " << peakBefore << " kB to " << peakAfter << " kB";
+}
+
 // An endless recursive statement ends at the time limit with its message, and the server
 // goes on serving.
 TEST_F(HostileStatements, EndlessStatementEndsAtItsTimeLimit) {
