@@ -112,8 +112,9 @@ class HttpServerImpl {
   MHD_Result Begin(MHD_Connection* connection, const char* url, const char* method, Upload* upload);
   MHD_Result Answer(MHD_Connection* connection, const char* url, const char* method,
                     const char* uploadData, size_t* uploadSize, Upload* upload);
-  // Takes the next bytes of a body, within the limit of whoever sends it.
-  void Receive(Upload& upload, const char* data, std::size_t size);
+  // Takes the next bytes of a body, within the limit of whoever sends it; a body of an open
+  // session is free of the head deadline from there on.
+  void Receive(MHD_Connection* connection, Upload& upload, const char* data, std::size_t size);
   // Hands the complete request to a worker (the connection suspended) or answers it on
   // this thread; false when it was answered here and its response is ready.
   bool Dispatch(MHD_Connection* connection, Upload* upload);
@@ -282,7 +283,8 @@ MHD_Result HttpServerImpl::OnRequest(void* cls, MHD_Connection* connection, cons
       std::lock_guard lock(self->mutex_);
       ++self->inFlight_;
     }
-    self->SetDeadline(connection, std::nullopt);
+    // The head deadline keeps running over the body until its first bytes name an open
+    // session: nobody unknown holds the connection by trickling a body either.
     return self->Begin(connection, url, method, upload);
   }
   return self->Answer(connection, url, method, uploadData, uploadSize,
@@ -369,7 +371,8 @@ MHD_Result HttpServerImpl::Begin(MHD_Connection* connection, const char* url, co
   return MHD_YES;
 }
 
-void HttpServerImpl::Receive(Upload& upload, const char* data, std::size_t size) {
+void HttpServerImpl::Receive(MHD_Connection* connection, Upload& upload, const char* data,
+                             std::size_t size) {
   if (upload.tooLarge || upload.refusedStatus) return;
   if (!upload.startKnown) {
     // The kind and token sit in the first few hundred bytes.
@@ -379,7 +382,10 @@ void HttpServerImpl::Receive(Upload& upload, const char* data, std::size_t size)
       if (const std::optional<protocol::RequestStart> start = protocol::PeekRequestStart(first)) {
         upload.startKnown = true;
         upload.login = start->kind == protocol::MessageKind::Login;
-        if (!upload.login && server_.HasSession(start->token)) upload.limit = kMaxRequestBytes;
+        if (!upload.login && server_.HasSession(start->token)) {
+          upload.limit = kMaxRequestBytes;
+          SetDeadline(connection, std::nullopt);
+        }
       }
     } catch (const protocol::DecodeError&) {
       upload.startKnown = true;  // no request: decoding refuses it, within the small limit
@@ -406,6 +412,7 @@ MHD_Result HttpServerImpl::Answer(MHD_Connection* connection, const char* url, c
       *uploadSize = 0;
       return MHD_YES;
     }
+    SetDeadline(connection, std::nullopt);
     const unsigned status = wrongPath ? MHD_HTTP_NOT_FOUND : MHD_HTTP_METHOD_NOT_ALLOWED;
     Log(QStringLiteral("%1 %2 -> %3")
             .arg(QString::fromLatin1(method), QString::fromUtf8(url).left(200))
@@ -414,10 +421,12 @@ MHD_Result HttpServerImpl::Answer(MHD_Connection* connection, const char* url, c
                  "text/plain; charset=utf-8");
   }
   if (*uploadSize != 0) {
-    Receive(*upload, uploadData, *uploadSize);
+    Receive(connection, *upload, uploadData, *uploadSize);
     *uploadSize = 0;
     return MHD_YES;
   }
+  // The whole request is in: answering it is not bounded by the head deadline.
+  SetDeadline(connection, std::nullopt);
   if (upload->refusedStatus) {
     Log(QStringLiteral("POST %1 -> %2").arg(kPath).arg(upload->refusedStatus));
     return Reply(connection, upload->refusedStatus, upload->refusal, kCborType);

@@ -188,8 +188,20 @@ class Reader {
     return b;
   }
 
+  // Counts one item of a request (a value, a parameter, a column, a row) against its limit.
+  void CountItem() {
+    if (--itemsLeft_ < 0) {
+      throw DecodeError(
+          QStringLiteral("la solicitud lleva más de %1 valores; envíe los cambios en partes "
+                         "más pequeñas")
+              .arg(kMaxRequestItems));
+    }
+  }
+  void LimitItems(qint64 items) { itemsLeft_ = items; }
+
   QVariant Value(int depth = 0) {
     if (depth > kMaxDepth) Malformed("arreglo demasiado anidado");
+    CountItem();
     switch (r_.type()) {
       case QCborStreamReader::UnsignedInteger:
       case QCborStreamReader::NegativeInteger:
@@ -264,6 +276,7 @@ class Reader {
   qint64 remaining_() const { return size_ - r_.currentOffset(); }
   QCborStreamReader r_;
   qint64 size_ = 0;
+  qint64 itemsLeft_ = std::numeric_limits<qint64>::max();
 };
 
 void CheckVersion(Reader& r) {
@@ -478,6 +491,7 @@ QByteArray EncodeRequest(const Request& request) {
 Request DecodeRequest(const QByteArray& bytes) {
   Reader r(bytes);
   r.SetSize(bytes.size());
+  r.LimitItems(kMaxRequestItems);
   Request request;
   const qsizetype n = r.EnterArray();
   if (n < 3) Malformed("cabecera incompleta");
@@ -499,6 +513,7 @@ Request DecodeRequest(const QByteArray& bytes) {
       ReserveFor(body.params, count);
       for (qsizetype i = 0; i < count; ++i) {
         if (r.EnterArray() != 3) Malformed("parámetro");
+        r.CountItem();
         Param p;
         p.name = r.String();
         p.type = TypeFrom(r.Int());
@@ -519,6 +534,7 @@ Request DecodeRequest(const QByteArray& bytes) {
       ReserveFor(body.columns, columns);
       for (qsizetype i = 0; i < columns; ++i) {
         if (r.EnterArray() != 5) Malformed("columna");
+        r.CountItem();
         UpdateColumn c;
         c.name = r.String();
         c.type = TypeFrom(r.Int());
@@ -533,6 +549,7 @@ Request DecodeRequest(const QByteArray& bytes) {
       ReserveFor(body.rows, rows);
       for (qsizetype i = 0; i < rows; ++i) {
         if (r.EnterArray() != 4) Malformed("fila");
+        r.CountItem();
         DeltaRow row;
         const qint64 change = r.Int();
         if (change < 0 || change > int(ChangeKind::Delete)) Malformed("tipo de cambio");

@@ -42,6 +42,12 @@ class EncodeError : public std::runtime_error {
   QString message() const { return QString::fromUtf8(what()); }
 };
 
+// The values (each a QVariant of 32 bytes however short on the wire, null and small
+// integers take one byte), parameters, columns and rows a request may carry in all: past
+// them DecodeRequest refuses it, so that a request's decoded form stays within a bounded
+// multiple of this count rather than of its bytes.
+inline constexpr qint64 kMaxRequestItems = qint64{1} << 20;
+
 QByteArray EncodeRequest(const Request& request);
 Request DecodeRequest(const QByteArray& bytes);
 QByteArray EncodeResponse(const Response& response);

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 
@@ -64,6 +65,8 @@ struct RequestLimits::Engine {
   // When the statement running now began (SQLite).
   Clock::time_point statementStart = Clock::now();
   const std::atomic<bool>* interrupted = nullptr;
+  // The connection's longest text or blob before the request (SQLite), restored after it.
+  int previousLength = -1;
 
   // SQLite calls it while it works: non-zero stops the statement with SQLITE_INTERRUPT.
   static int Progress(void* context) {
@@ -115,6 +118,13 @@ RequestLimits::RequestLimits(StatementLimits& limits, QSqlDatabase& db)
     engine_->sqlite = handle;
     sqlite3_progress_handler(handle, kProgressSteps, &Engine::Progress, engine_.get());
     sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &Engine::Trace, engine_.get());
+    // A single value longer than an answer may carry is never built: the engine refuses
+    // it as it would be made (zeroblob, randomblob, replace, a stored value read), rather
+    // than the server holding it, and its copies, before the answer's count sees it.
+    if (limits_.MaxBytes() > 0) {
+      engine_->previousLength = sqlite3_limit(
+          handle, SQLITE_LIMIT_LENGTH, int(std::min<qint64>(limits_.MaxBytes(), INT_MAX)));
+    }
   } else if (PGconn* connection = DriverHandle<PGconn>(db, {"PGconn*", "pg_conn*"})) {
     // Set at every request: whatever a statement did to the setting lasts no longer.
     QSqlQuery set(db);
@@ -136,6 +146,8 @@ RequestLimits::~RequestLimits() {
   if (engine_->sqlite) {
     sqlite3_progress_handler(engine_->sqlite, 0, nullptr, nullptr);
     sqlite3_trace_v2(engine_->sqlite, 0, nullptr, nullptr);
+    if (engine_->previousLength >= 0)
+      sqlite3_limit(engine_->sqlite, SQLITE_LIMIT_LENGTH, engine_->previousLength);
   }
   if (engine_->pgCancel) PQfreeCancel(engine_->pgCancel);
 }

@@ -316,6 +316,60 @@ TEST_F(HostileLoad, LargeBodiesFromNobodyAreRefusedWithoutTheServerGrowing) {
   EXPECT_FALSE(Login("MLOPEZ").isEmpty()) << "still serving";
 }
 
+// The head deadline runs on over the body until its first bytes name an open session: a
+// body from nobody trickled a byte at a time is closed at the deadline, while a session's
+// body that takes longer than it is still answered.
+TEST_F(HostileLoad, TrickledBodyFromNobodyIsClosedAtTheHeadDeadline) {
+  ASSERT_TRUE(Start({"--header-timeout", "2"}));
+  const QByteArray login = testsupport::LoginBody("JPEREZ", "no-es-la-clave");
+  RawHttp slow(Port());
+  ASSERT_TRUE(slow.Send(Head("POST", "/zentia", login.size())));
+  QElapsedTimer timer;
+  timer.start();
+  bool closed = false;
+  for (qsizetype i = 0; i + 1 < login.size() && !closed && timer.elapsed() < 8000; ++i)
+    closed = !slow.Send(login.mid(i, 1)) || slow.ClosedByPeer(250);
+  EXPECT_TRUE(closed) << "still open after " << timer.elapsed() << " ms";
+  EXPECT_LT(timer.elapsed(), 5000);
+
+  const QString token = Login("JPEREZ");
+  ASSERT_FALSE(token.isEmpty());
+  const QByteArray call =
+      protocol::EncodeRequest({token, protocol::CallRequest{"BuscarFechaServidor", {}}});
+  RawHttp session(Port());
+  ASSERT_TRUE(session.Send(Head("POST", "/zentia", call.size()) + call.chopped(4)));
+  QThread::msleep(3000);
+  ASSERT_TRUE(session.Send(call.right(4)));
+  const auto [status, reply] = session.Receive();
+  EXPECT_EQ(status, 200);
+  EXPECT_TRUE(protocol::DecodeResponse(reply).ok);
+}
+
+// A session's 60 MB body of nulls (one byte each on the wire, a value of 32 bytes each
+// decoded) is refused past the items a request may carry: the server grew by 2 GB on it
+// before that bound, and now by little more than the body.
+TEST_F(HostileLoad, ABodyOfTinyValuesFromASessionIsBoundedInItems) {
+  ASSERT_TRUE(Start({}));
+  const QString token = Login("JPEREZ");
+  ASSERT_FALSE(token.isEmpty());
+  ASSERT_TRUE(ResetPeak(server_.Pid()));
+  const qint64 peakBefore = StatusKb(server_.Pid(), "VmHWM");
+  const QByteArray body =
+      protocol::EncodeRequest({token, protocol::CallRequest{"BuscarFechaServidor", {}}})
+          .chopped(1) +
+      QByteArray::fromHex("9a03938700") + QByteArray(60'000'000, char(0xf6));
+  RawHttp http(Port());
+  ASSERT_TRUE(http.Send(Head("POST", "/zentia", body.size()) + body));
+  const auto [status, reply] = http.Receive();
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(protocol::DecodeResponse(reply).error.toStdString(),
+            "Solicitud mal formada: la solicitud lleva más de 1048576 valores; envíe los "
+            "cambios en partes más pequeñas");
+  const qint64 peakAfter = StatusKb(server_.Pid(), "VmHWM");
+  EXPECT_LT(peakAfter - peakBefore, 256 * 1024)
+      << "peak grew from " << peakBefore << " kB to " << peakAfter << " kB";
+}
+
 // An endless recursive statement ends at the time limit with its message, and the server
 // goes on serving.
 TEST_F(HostileStatements, EndlessStatementEndsAtItsTimeLimit) {
@@ -376,6 +430,28 @@ INSTANTIATE_TEST_SUITE_P(
                         "La respuesta supera el máximo de 1024 KB: acote la consulta con un "
                         "filtro o pida menos columnas."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A single value longer than an answer may carry is refused as the engine would make it,
+// not held (with its copies) until the answer's count sees it.
+TEST_F(HostileStatements, AValueLongerThanAnAnswerIsNeverBuilt) {
+  if (pg_) GTEST_SKIP() << "PostgreSQL hands a row to the client library whole (docs/server.md)";
+  ASSERT_TRUE(Start({"--max-answer-mb", "1"}));
+  const QString token = Login("JPEREZ");
+  ASSERT_FALSE(token.isEmpty());
+  ASSERT_TRUE(ResetPeak(server_.Pid()));
+  const qint64 peakBefore = StatusKb(server_.Pid(), "VmHWM");
+  for (const char* sql : {"SELECT zeroblob(200000000) AS B", "SELECT randomblob(200000000) AS B",
+                          "SELECT LENGTH(hex(zeroblob(600000))) AS N"}) {
+    const protocol::Response r = Open(token, sql);
+    EXPECT_FALSE(r.ok) << sql;
+    EXPECT_EQ(r.error.toStdString(), "Error de la base de datos: string or blob too big") << sql;
+  }
+  const qint64 peakAfter = StatusKb(server_.Pid(), "VmHWM");
+  EXPECT_LT(peakAfter - peakBefore, 16 * 1024)
+      << "peak grew from " << peakBefore << " kB to " << peakAfter << " kB";
+  const protocol::Response next = Open(token, "SELECT LENGTH(zeroblob(500000)) AS N");
+  EXPECT_TRUE(next.ok) << next.error.toStdString();
+}
 
 // SIGTERM while endless statements run (no time limit): the grace period passes, the
 // statements are cancelled with their message, and the server exits 0 soon after.

@@ -220,6 +220,33 @@ TEST(Codec, DamagedInputIsRefusedNeverTrusted) {
   EXPECT_EQ(refusal(wrapped), "Mensaje mal formado: filas incompletas");
 }
 
+// A request carries at most kMaxRequestItems values, parameters, columns and rows in all,
+// since each becomes an object of dozens of bytes however short its bytes on the wire (a
+// null is one): the limit is met exactly, and one more is refused.
+TEST(Codec, RequestsCarryABoundedNumberOfItems) {
+  const qint64 max = kMaxRequestItems;
+  // A call's arguments: the list is one value, each null another.
+  const auto nulls = [](qint64 count) {
+    const QByteArray length = QByteArray::number(count, 16).rightJustified(8, '0');
+    return EncodeRequest({"t", CallRequest{"X", {}}}).chopped(1) + QByteArray::fromHex("9a") +
+           QByteArray::fromHex(length) + QByteArray(count, char(0xf6));
+  };
+  EXPECT_EQ(std::get<CallRequest>(DecodeRequest(nulls(max - 1)).body).args.size(), max - 1);
+  // An apply's rows without values: each row is an item and its two lists two more.
+  ApplyRequest apply{"P", "T", {}, {}};
+  apply.rows.fill(DeltaRow{ChangeKind::Delete, {}, {}, {}}, max / 3 + 1);
+  for (const QByteArray& bytes : {nulls(max), EncodeRequest({"t", apply})}) {
+    try {
+      DecodeRequest(bytes);
+      ADD_FAILURE() << "decoded";
+    } catch (const DecodeError& e) {
+      EXPECT_EQ(e.message().toStdString(),
+                "la solicitud lleva más de 1048576 valores; envíe los cambios en partes más "
+                "pequeñas");
+    }
+  }
+}
+
 TEST(Codec, ValuesOutsideTheWireKindsAreRefused) {
   EXPECT_FALSE(IsWireValue(QPoint(1, 2)));
   EXPECT_TRUE(IsWireValue(Date(3)));
