@@ -64,6 +64,7 @@ Executor::Executor(QSqlDatabase db, const SqlDialect& dialect)
 
 std::unique_ptr<SqlStatement> Executor::Prepare(const QString& statement, bool client,
                                                 QStringList* names) {
+  RefuseStatementAfterStop();
   if (client) {
     if (statement.trimmed().isEmpty()) {
       throw rtl::EDatabaseError(QStringLiteral("La sentencia está vacía."));

@@ -251,6 +251,10 @@ class SqliteStatement : public SqlStatement {
       const QString why = CancelledStatementMessage();
       if (!why.isEmpty()) throw rtl::EDatabaseError(why);
     }
+    if (sqlite3_errcode(handle_) == SQLITE_TOOBIG) {
+      const QString why = AnswerTooLargeMessage();
+      if (!why.isEmpty()) throw rtl::EDatabaseError(why);
+    }
     const QString refused = TakeSqliteGuardRefusal();
     const QString why = sqlite3_errcode(handle_) == SQLITE_AUTH && !refused.isEmpty()
                             ? refused

@@ -90,15 +90,16 @@ StatementLimits::StatementLimits(const ServerOptions& options)
       maxBytes_(std::max<qint64>(0, options.maxAnswerBytes)) {}
 
 void StatementLimits::InterruptAll() {
-  stopping_ = true;
-
   std::lock_guard lock(mutex_);
+  stopping_ = true;
   for (RequestLimits* request : running_) request->Interrupt();
 }
 
 void StatementLimits::Register(RequestLimits* request) {
   std::lock_guard lock(mutex_);
   running_.insert(request);
+  // A request that began while the stop was interrupting the others is interrupted too.
+  if (stopping_) request->Interrupt();
 }
 
 void StatementLimits::Unregister(RequestLimits* request) {
@@ -174,11 +175,14 @@ void RequestLimits::CountRow(const QVariantList& row) {
             .arg(limits_.MaxRows()));
   }
   if (limits_.MaxBytes() > 0 && bytes_ > limits_.MaxBytes()) {
-    throw rtl::EDatabaseError(
-        QStringLiteral("La respuesta supera el máximo de %1 KB: acote la consulta con un filtro "
-                       "o pida menos columnas.")
-            .arg(limits_.MaxBytes() / 1024));
+    throw rtl::EDatabaseError(TooLargeMessage());
   }
+}
+
+QString RequestLimits::TooLargeMessage() const {
+  return QStringLiteral("La respuesta supera el máximo de %1 KB: acote la consulta con un filtro "
+                        "o pida menos columnas.")
+      .arg(limits_.MaxBytes() / 1024);
 }
 
 QString RequestLimits::CancelMessage() const {
@@ -191,6 +195,12 @@ QString RequestLimits::CancelMessage() const {
 }
 
 QString CancelledStatementMessage() { return tCurrent ? tCurrent->CancelMessage() : QString(); }
+
+QString AnswerTooLargeMessage() { return tCurrent ? tCurrent->TooLargeMessage() : QString(); }
+
+void RefuseStatementAfterStop() {
+  if (tCurrent && tCurrent->Interrupted()) throw rtl::EDatabaseError(tCurrent->CancelMessage());
+}
 
 void CountAnswerRow(const QVariantList& row) {
   if (tCurrent) tCurrent->CountRow(row);

@@ -66,6 +66,10 @@ class RequestLimits {
   void CountRow(const QVariantList& row);
   // Why the engine cancelled the statement running now.
   QString CancelMessage() const;
+  // True once the stop interrupted this request.
+  bool Interrupted() const { return interrupted_.load(); }
+  // The refusal of an answer past the bytes allowed.
+  QString TooLargeMessage() const;
 
   struct Engine;  // the engine's side (handle, cancel key)
 
@@ -86,6 +90,12 @@ class RequestLimits {
 // The message for a statement the engine reports cancelled (SQLite's interrupt, PostgreSQL's
 // SQLSTATE 57014); empty outside a request.
 QString CancelledStatementMessage();
+// Raises the stop's message when the request running on this thread was interrupted: a
+// cancel reaches only the statement running at that moment, so every statement asks first.
+void RefuseStatementAfterStop();
+// The refusal of a value longer than the answer may be (SQLite refuses to make it, SQLITE_TOOBIG,
+// under the request's length limit); empty outside a request.
+QString AnswerTooLargeMessage();
 // Counts a row read for the answer of the request running on this thread.
 void CountAnswerRow(const QVariantList& row);
 

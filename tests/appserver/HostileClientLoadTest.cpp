@@ -444,7 +444,10 @@ TEST_F(HostileStatements, AValueLongerThanAnAnswerIsNeverBuilt) {
                           "SELECT LENGTH(hex(zeroblob(600000))) AS N"}) {
     const protocol::Response r = Open(token, sql);
     EXPECT_FALSE(r.ok) << sql;
-    EXPECT_EQ(r.error.toStdString(), "Error de la base de datos: string or blob too big") << sql;
+    EXPECT_EQ(r.error.toStdString(),
+              "La respuesta supera el máximo de 1024 KB: acote la consulta con un filtro o pida "
+              "menos columnas.")
+        << sql;
   }
   const qint64 peakAfter = StatusKb(server_.Pid(), "VmHWM");
   EXPECT_LT(peakAfter - peakBefore, 16 * 1024)
