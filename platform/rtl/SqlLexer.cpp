@@ -305,13 +305,12 @@ class Lexer {
     else
       QuotedText(start, start + 2, false);
     SqlToken token = tokens_.takeLast();
-    // UESCAPE 'c' belongs to the token.
-    qsizetype j = token.end();
-    while (j < n_ && IsBlank(s_[j])) ++j;
+    // UESCAPE 'c' belongs to the token, with blanks and comments before it (Postgres reads
+    // the two as separate tokens and joins them).
+    qsizetype j = BlanksAndCommentsEnd(token.end());
     QChar escape = u'\\';
     if (s_.mid(j, 7).compare(u"UESCAPE", Qt::CaseInsensitive) == 0 && !IsWordChar(At(j + 7))) {
-      qsizetype k = j + 7;
-      while (k < n_ && IsBlank(s_[k])) ++k;
+      const qsizetype k = BlanksAndCommentsEnd(j + 7);
       if (At(k) == u'\'' && At(k + 1) != u'\'' && At(k + 2) == u'\'') {
         escape = s_[k + 1];
         token.length = k + 3 - token.start;
@@ -321,6 +320,32 @@ class Lexer {
     token.kind = Pg() ? token.kind : Kind::Ambiguous;
     i_ = token.start;
     Emit(token.kind, token.end(), token.value, token.closed);
+  }
+
+  // The first position at or after `j` that is neither a blank nor inside a comment, read as
+  // Postgres reads comments.
+  qsizetype BlanksAndCommentsEnd(qsizetype j) const {
+    while (j < n_) {
+      if (IsBlank(s_[j])) {
+        ++j;
+      } else if (s_[j] == u'-' && At(j + 1) == u'-') {
+        j = PgLineEnd(j + 2);
+      } else if (s_[j] == u'/' && At(j + 1) == u'*') {
+        int level = 1;
+        for (j += 2; j < n_ && level > 0; ++j) {
+          if (s_[j] == u'*' && At(j + 1) == u'/') {
+            --level;
+            ++j;
+          } else if (s_[j] == u'/' && At(j + 1) == u'*') {
+            ++level;
+            ++j;
+          }
+        }
+      } else {
+        break;
+      }
+    }
+    return j;
   }
 
   static QString UnicodeDecoded(const QString& body, QChar escape) {

@@ -18,7 +18,8 @@
 //     Postgres     -- ends at a line feed or a carriage return; E'…' with backslash
 //                  escapes, going on after a line end ('…'<newline>'…' is one text, read
 //                  with backslashes too); $tag$…$tag$; U&"…" and U&'…' with \XXXX,
-//                  \+XXXXXX and UESCAPE; block comments nest; ` is an operator character;
+//                  \+XXXXXX and UESCAPE (blanks and comments may stand before it);
+//                  block comments nest; ` is an operator character;
 //                  [ ] are subscripts and array brackets, and ":" inside a subscript is the
 //                  slice colon, never a parameter; $N is the engine's own parameter.
 //                  Plain '…' texts read backslashes as themselves (standard_conforming_strings,

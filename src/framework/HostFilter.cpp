@@ -130,7 +130,10 @@ void ValidarSoloWhere(const QString& condicion, const QString& texto) {
       QStringLiteral("GROUP BY"), QStringLiteral("ORDER BY"), QStringLiteral("HAVING"),
       QStringLiteral("UNION"), QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),
       QStringLiteral("MINUS"), QStringLiteral("LIMIT"), QStringLiteral("OFFSET"),
-      QStringLiteral("FETCH"), QStringLiteral("INTO"), QStringLiteral("FOR UPDATE"),
+      QStringLiteral("FETCH"), QStringLiteral("INTO"),
+      // FOR UPDATE, FOR SHARE, FOR KEY SHARE ... (a FOR inside parentheses, as in
+      // SUBSTRING(A FROM 1 FOR 2), is no clause).
+      QStringLiteral("FOR"),
       QStringLiteral("WINDOW"),
       // A top-level OR would take the rows of other companies past the company condition.
       QStringLiteral("OR")};

@@ -163,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueRow{"PgEscapes", G, u"E'\\'\\n\\x41\\101\\u00d1\\q'", SqlTokenKind::Text, u"'\nAAÑq"},
         ValueRow{"PgUnicodeName", G, u"U&\"\\0047N_USUAR\"", SqlTokenKind::QuotedName, u"GN_USUAR"},
         ValueRow{"PgUnicodeEscapeChar", G, u"U&\"!+000047N!!\" UESCAPE '!'", SqlTokenKind::QuotedName, u"GN!"},
+        ValueRow{"PgUnicodeEscapeAfterComments", G, u"U&\"!0047N\" /* x /* y */ */ -- z\n UESCAPE '!'", SqlTokenKind::QuotedName, u"GN"},
         ValueRow{"PgDollarBody", G, u"$t$a'b$t$", SqlTokenKind::Text, u"a'b"},
         ValueRow{"Parameter", U, u":P_Cod", SqlTokenKind::Parameter, u"P_Cod"},
         ValueRow{"Word", U, u"from", SqlTokenKind::Word, u"from"}),

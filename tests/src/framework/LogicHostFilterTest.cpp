@@ -141,6 +141,7 @@ TEST(LogicSentenciaFiltroHostSafety, ConditionsReachingPastTheWhereAreRefused) {
        {"AND COD_EMPL = 5; DELETE FROM NM_DESDO", "AND COD_EMPL = 5 -- resto",
         "AND COD_EMPL = 5 /* x */", "AND COD_EMPL = 5) OR (1=1",
         "AND COD_EMPL = 5 UNION SELECT * FROM GN_USUAR", "AND COD_EMPL = 5 ORDER BY 1",
+        "AND COD_EMPL = 5 FOR SHARE",
         "AND NOM_EMPL = 'ANA", "AND (COD_EMPL = 5", "AND COD_EMPL = 5 OR 1 = 1",
         // A top-level OR that a reading of one engine's quoting would hide: behind names
         // between backticks or brackets (SQLite), behind an escaped quote or inside array
