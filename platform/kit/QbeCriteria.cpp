@@ -236,6 +236,15 @@ QString TrimmedRight(const QString& text) {
   return text.left(end);
 }
 
+// `text` with a line end after it when it ends in a "--" comment, which would otherwise
+// swallow whatever is put after it (the company scope, the search's conditions).
+QString LineEnded(const QString& text) {
+  const QList<SqlToken> tokens = rtl::SqlTokens(text, rtl::SqlEngine::Neutral);
+  const bool comment = !tokens.isEmpty() && tokens.last().kind != rtl::SqlTokenKind::Blank &&
+                       tokens.last().text(text).startsWith(u"--");
+  return comment ? text + u'\n' : text;
+}
+
 }  // namespace
 
 int FindSqlKeyword(const QString& sql, const QString& keyword) {
@@ -309,6 +318,7 @@ QString KqueryStatement(const QString& statement, const QString& company, const 
     head = TrimmedRight(statement.left(cut));
     tail = statement.mid(cut).trimmed();
   }
+  head = LineEnded(head);
   QString scope;
   if (ScopesCompany(company))
     scope = (hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) +
@@ -322,7 +332,7 @@ QString KqueryStatement(const QString& statement, const QString& company, const 
   if (!order.isEmpty())
     if (const int own = FindSqlKeyword(tail, QStringLiteral("ORDER BY")); own >= 0)
       tail = TrimmedRight(tail.left(own));
-  QString text = TrimmedRight(head + scope + conditions);
+  QString text = LineEnded(TrimmedRight(head + scope + conditions));
   if (!tail.isEmpty()) text += u' ' + tail;
   if (!order.isEmpty()) text += u' ' + order.trimmed();
   return text;

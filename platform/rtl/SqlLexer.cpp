@@ -74,11 +74,7 @@ class Lexer {
       while (j < n_ && IsBlank(s_[j])) ++j;
       return Emit(Kind::Blank, j);
     }
-    if (c == u'-' && d == u'-') {
-      qsizetype j = i_ + 2;
-      while (j < n_ && s_[j] != u'\n') ++j;
-      return Emit(Kind::Comment, j);
-    }
+    if (c == u'-' && d == u'-') return LineComment();
     if (c == u'/' && d == u'*') return BlockComment();
     if (c == u'\'') return QuotedText(i_, i_, false);
     if (c == u'"') return QuotedNameToken(u'"', i_, Kind::QuotedName);
@@ -125,6 +121,48 @@ class Lexer {
     Emit(Kind::Other, i_ + 1);
   }
 
+  // Where a line comment whose text starts at `j` ends on Postgres: at a line feed or a
+  // carriage return.
+  qsizetype PgLineEnd(qsizetype j) const {
+    while (j < n_ && s_[j] != u'\n' && s_[j] != u'\r') ++j;
+    return j;
+  }
+
+  // -- to the line end: Postgres ends it at a carriage return too, SQLite only at a line
+  // feed; on Neutral a carriage return that is not part of a CR LF makes it Ambiguous (it
+  // spans to the line feed, as SQLite reads it).
+  void LineComment() {
+    if (Pg()) return Emit(Kind::Comment, PgLineEnd(i_ + 2));
+    qsizetype j = i_ + 2;
+    bool loneReturn = false;
+    for (; j < n_ && s_[j] != u'\n'; ++j)
+      if (s_[j] == u'\r' && At(j + 1) != u'\n') loneReturn = true;
+    Emit(loneReturn && Neutral() ? Kind::Ambiguous : Kind::Comment, j);
+  }
+
+  // Postgres goes on with a quoted text after its closing quote at `j - 1` when blanks and
+  // comments holding a line end and then a quote follow ('a'<newline>'b' is 'ab'); the
+  // position of that quote, or -1.
+  qsizetype PgContinuationQuote(qsizetype j) const {
+    auto comment = [&](qsizetype k) { return At(k) == u'-' && At(k + 1) == u'-'; };
+    while (j < n_ && (s_[j] == u' ' || s_[j] == u'\t' || s_[j] == u'\f' || comment(j)))
+      j = comment(j) ? PgLineEnd(j + 2) : j + 1;
+    if (At(j) != u'\n' && At(j) != u'\r') return -1;
+    ++j;
+    while (j < n_) {
+      if (IsBlank(s_[j]) && s_[j] != u'\v') {
+        ++j;
+      } else if (comment(j)) {
+        j = PgLineEnd(j + 2);
+        if (j >= n_) return -1;
+        ++j;
+      } else {
+        break;
+      }
+    }
+    return At(j) == u'\'' ? j : -1;
+  }
+
   // /* … */: nested on Postgres; on Neutral a nested "/*" makes the comment Ambiguous.
   void BlockComment() {
     int level = 1;
@@ -161,6 +199,12 @@ class Lexer {
           continue;
         }
         ++j;
+        // An E'…' text goes on after a line end with its backslash escapes, so the
+        // continuation must be read as part of it (a plain one would read alike either way).
+        if (const qsizetype more = backslashes ? PgContinuationQuote(j) : -1; more >= 0) {
+          j = more + 1;
+          continue;
+        }
         closed = true;
         break;
       }
@@ -261,14 +305,13 @@ class Lexer {
     else
       QuotedText(start, start + 2, false);
     SqlToken token = tokens_.takeLast();
-    // UESCAPE 'c' belongs to the token.
-    qsizetype j = token.end();
-    while (j < n_ && IsBlank(s_[j])) ++j;
+    // UESCAPE 'c' belongs to the token, with blanks and comments before it (Postgres reads
+    // the two as separate tokens and joins them).
+    qsizetype j = BlanksAndCommentsEnd(token.end());
     QChar escape = u'\\';
     if (s_.mid(j, 7).compare(u"UESCAPE", Qt::CaseInsensitive) == 0 && !IsWordChar(At(j + 7))) {
-      qsizetype k = j + 7;
-      while (k < n_ && IsBlank(s_[k])) ++k;
-      if (At(k) == u'\'' && At(k + 2) == u'\'') {
+      const qsizetype k = BlanksAndCommentsEnd(j + 7);
+      if (At(k) == u'\'' && At(k + 1) != u'\'' && At(k + 2) == u'\'') {
         escape = s_[k + 1];
         token.length = k + 3 - token.start;
       }
@@ -277,6 +320,32 @@ class Lexer {
     token.kind = Pg() ? token.kind : Kind::Ambiguous;
     i_ = token.start;
     Emit(token.kind, token.end(), token.value, token.closed);
+  }
+
+  // The first position at or after `j` that is neither a blank nor inside a comment, read as
+  // Postgres reads comments.
+  qsizetype BlanksAndCommentsEnd(qsizetype j) const {
+    while (j < n_) {
+      if (IsBlank(s_[j])) {
+        ++j;
+      } else if (s_[j] == u'-' && At(j + 1) == u'-') {
+        j = PgLineEnd(j + 2);
+      } else if (s_[j] == u'/' && At(j + 1) == u'*') {
+        int level = 1;
+        for (j += 2; j < n_ && level > 0; ++j) {
+          if (s_[j] == u'*' && At(j + 1) == u'/') {
+            --level;
+            ++j;
+          } else if (s_[j] == u'/' && At(j + 1) == u'*') {
+            ++level;
+            ++j;
+          }
+        }
+      } else {
+        break;
+      }
+    }
+    return j;
   }
 
   static QString UnicodeDecoded(const QString& body, QChar escape) {
@@ -343,11 +412,7 @@ class Lexer {
       while (j < n_ && IsParameterChar(s_[j])) ++j;
       return Emit(Kind::Parameter, j, s_.mid(i_ + 1, j - i_ - 1).toString());
     }
-    if (!Pg() && (IsWordChar(d) || IsDigit(d))) {
-      qsizetype j = i_ + 1;
-      while (j < n_ && IsWordChar(s_[j])) ++j;
-      return Emit(Kind::Placeholder, j);
-    }
+    if (!Pg() && (IsWordChar(d) || IsDigit(d))) return Emit(Kind::Placeholder, SqliteMarkerEnd());
     Emit(Kind::Operator, i_ + 1);
   }
 
@@ -389,10 +454,33 @@ class Lexer {
     if (c == u'?') {
       while (j < n_ && IsDigit(s_[j])) ++j;
     } else {
-      while (j < n_ && IsWordChar(s_[j])) ++j;
-      if (j == i_ + 1) return Emit(Sqlite() ? Kind::Other : Kind::Ambiguous, j);
+      if (!IsWordChar(At(j))) return Emit(Sqlite() ? Kind::Other : Kind::Ambiguous, j);
+      j = SqliteMarkerEnd();
     }
     Emit(Sqlite() ? Kind::Placeholder : Kind::Ambiguous, j);
+  }
+
+  // The end of SQLite's own marker ($, @, #, : and a name) at `i_`: the name may go on with
+  // "::" pieces and end in "(…)" up to a blank or the first ")", so $a(') is one marker.
+  qsizetype SqliteMarkerEnd() const {
+    qsizetype j = i_ + 1;
+    bool named = false;
+    while (j < n_) {
+      if (IsWordChar(s_[j])) {
+        named = true;
+        ++j;
+      } else if (s_[j] == u'(' && named) {
+        ++j;
+        while (j < n_ && !IsBlank(s_[j]) && s_[j] != u')') ++j;
+        if (j < n_ && s_[j] == u')') ++j;
+        break;
+      } else if (s_[j] == u':' && At(j + 1) == u':') {
+        j += 2;
+      } else {
+        break;
+      }
+    }
+    return j;
   }
 
   void OpenBracket() {

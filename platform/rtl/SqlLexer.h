@@ -11,16 +11,22 @@
 //     both         '…' with '' for a quote; "…" a name with "" for a quote; -- to the line
 //                  end; /* … */
 //     Sqlite       `…` and […] are names (`` doubles a backtick; ] cannot be escaped);
-//                  block comments do not nest; ?, ?NNN, @NAME, $NAME, #NAME and :NAME whose
-//                  name starts with a digit are the engine's own parameters (Placeholder)
-//     Postgres     E'…' with backslash escapes; $tag$…$tag$; U&"…" and U&'…' with \XXXX,
-//                  \+XXXXXX and UESCAPE; block comments nest; ` is an operator character;
+//                  block comments do not nest; -- runs to a line feed; ?, ?NNN, @NAME,
+//                  $NAME, #NAME and :NAME whose name starts with a digit are the engine's
+//                  own parameters (Placeholder), their name going on with "::" pieces and
+//                  a "(…)" that ends at a blank or ")" ($a(') is one marker)
+//     Postgres     -- ends at a line feed or a carriage return; E'…' with backslash
+//                  escapes, going on after a line end ('…'<newline>'…' is one text, read
+//                  with backslashes too); $tag$…$tag$; U&"…" and U&'…' with \XXXX,
+//                  \+XXXXXX and UESCAPE (blanks and comments may stand before it);
+//                  block comments nest; ` is an operator character;
 //                  [ ] are subscripts and array brackets, and ":" inside a subscript is the
 //                  slice colon, never a parameter; $N is the engine's own parameter.
 //                  Plain '…' texts read backslashes as themselves (standard_conforming_strings,
 //                  which the server keeps on).
 //     Neutral      for a check that does not know the engine: wherever the two engines read a
-//                  character differently (`, [, E'…', U&, $, @, #, ?, a nested /*) the token is
+//                  character differently (`, [, E'…', U&, $, @, #, ?, a nested /*, a carriage
+//                  return alone inside a -- comment) the token is
 //                  Ambiguous, and a check must refuse it rather than guess. The Ambiguous
 //                  token spans the construct as the engine that quotes it would read it, so a
 //                  reader that has to go on (parameter names) sees nothing inside it.

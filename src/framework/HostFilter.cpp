@@ -98,13 +98,14 @@ QString ColumnaCalificada(const QString& termino, const QString& prefijo) {
 // company condition: unclosed quotes or parentheses, a statement separator, a comment, a
 // clause that ends the WHERE, an OR outside parentheses, a parameter marker of the engine's
 // own, or anything the engines read differently (a backtick, a bracket, E'…', U&, $, @, #,
-// ?, a nested comment), which could hide any of these from this reading.
-void ValidarSoloWhere(const QString& condicion) {
+// ?, a nested comment), which could hide any of these from this reading, or a character no
+// engine takes. `texto` is the text read, `condicion` the one the message shows.
+void ValidarSoloWhere(const QString& condicion, const QString& texto) {
   int profundidad = 0;
-  for (const SqlToken& t : Tokens(condicion)) {
+  for (const SqlToken& t : Tokens(texto)) {
     switch (t.kind) {
       case SqlTokenKind::Ambiguous:
-        CondicionInvalida(condicion, QStringLiteral("«") + t.text(condicion).left(20).toString() +
+        CondicionInvalida(condicion, QStringLiteral("«") + t.text(texto).left(20).toString() +
                                          QStringLiteral("» se lee distinto según el motor"));
       case SqlTokenKind::Comment:
         CondicionInvalida(condicion, QStringLiteral("comentario"));
@@ -112,6 +113,9 @@ void ValidarSoloWhere(const QString& condicion) {
         CondicionInvalida(condicion, QStringLiteral("separador de sentencias"));
       case SqlTokenKind::Placeholder:
         CondicionInvalida(condicion, QStringLiteral("marcador de parámetro"));
+      case SqlTokenKind::Other:
+        // \, {, }, a NUL (the end of the statement for both engines), a control character.
+        CondicionInvalida(condicion, QStringLiteral("carácter no válido"));
       case SqlTokenKind::CloseParen:
         if (t.depth < 0) CondicionInvalida(condicion, QStringLiteral("paréntesis sin abrir"));
         break;
@@ -126,12 +130,22 @@ void ValidarSoloWhere(const QString& condicion) {
       QStringLiteral("GROUP BY"), QStringLiteral("ORDER BY"), QStringLiteral("HAVING"),
       QStringLiteral("UNION"), QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),
       QStringLiteral("MINUS"), QStringLiteral("LIMIT"), QStringLiteral("OFFSET"),
-      QStringLiteral("FETCH"), QStringLiteral("INTO"), QStringLiteral("FOR UPDATE"),
+      QStringLiteral("FETCH"), QStringLiteral("INTO"),
+      // FOR UPDATE, FOR SHARE, FOR KEY SHARE ... (a FOR inside parentheses, as in
+      // SUBSTRING(A FROM 1 FOR 2), is no clause).
+      QStringLiteral("FOR"),
       QStringLiteral("WINDOW"),
       // A top-level OR would take the rows of other companies past the company condition.
       QStringLiteral("OR")};
   for (const QString& clausula : clausulas)
-    if (kit::FindSqlKeyword(condicion, clausula) >= 0) CondicionInvalida(condicion, clausula);
+    if (kit::FindSqlKeyword(texto, clausula) >= 0) CondicionInvalida(condicion, clausula);
+}
+
+// The condition as the host wrote it and as it goes into the statement, in capitals: a
+// letter such as "ı" or "ﬀ" becomes ASCII there, so "UNıON" would only then be a clause.
+void ValidarSoloWhere(const QString& condicion) {
+  ValidarSoloWhere(condicion, condicion);
+  ValidarSoloWhere(condicion, condicion.toUpper());
 }
 
 }  // namespace

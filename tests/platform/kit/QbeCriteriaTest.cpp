@@ -271,6 +271,8 @@ const KqueryCase kKqueries[] = {
      "3", "", true, "", "SELECT * FROM NM_DESDO WHERE A = E'\\'' AND COD_EMPR = 3 ORDER BY COD_EMPL"},
     {"ORDER BY with a comment between its words", "SELECT * FROM NM_DESDO ORDER /* x */ BY COD_EMPL",
      "3", "", false, "", "SELECT * FROM NM_DESDO WHERE COD_EMPR = 3 ORDER /* x */ BY COD_EMPL"},
+    {"a line comment at the end does not swallow the scope", "SELECT * FROM NM_DESDO -- todos", "3",
+     "", false, " AND 1=0", "SELECT * FROM NM_DESDO -- todos\n WHERE COD_EMPR = 3 AND 1=0"},
 };
 
 class Kquery : public ::testing::TestWithParam<KqueryCase> {};

@@ -95,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         TokenRow{"SqliteEIsAWord", S, u"E'\\'' OR 1'", u"W:E T:'\\'' OR 1'"},
         TokenRow{"SqliteCommentsDoNotNest", S, u"/* /* */ OR */", u"W:OR O:* O:/"},
         TokenRow{"SqliteOwnMarkers", S, u"? ?2 @a $b #c :1P", u"H:? H:?2 H:@a H:$b H:#c H::1P"},
+        TokenRow{"SqliteMarkerSuffixes", S, u"@a(') OR $b::c(x'y) = 1", u"H:@a(') W:OR H:$b::c(x'y) O:= N:1"},
+        TokenRow{"SqliteLineCommentEndsAtNewline", S, u"a -- b\r OR c", u"W:a"},
         TokenRow{"SqliteOperators", S, u"a||b<>c->>d", u"W:a O:|| W:b O:<> W:c O:->> W:d"},
         // PostgreSQL.
         TokenRow{"PgEscapeText", G, u"E'\\'' OR 1", u"T:E'\\'' W:OR N:1"},
@@ -111,6 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
         TokenRow{"PgSubscriptCallHoldsMarker", G, u"a[f(:P)]", u"W:a [:[ W:f (:( 1P::P ):) ]:]"},
         TokenRow{"PgOperatorRunStopsAtComment", G, u"a<>--x\nb", u"W:a O:<> W:b"},
         TokenRow{"PgColonDigitIsNoMarker", G, u":1P", u"O:: N:1 W:P"},
+        TokenRow{"PgLineCommentEndsAtCarriageReturn", G, u"a -- b\r OR c", u"W:a W:OR W:c"},
+        TokenRow{"PgEscapeTextGoesOnAfterANewline", G, u"E'a'\n'\\'' OR 1 --'", u"T:E'a'\n'\\'' W:OR N:1"},
+        TokenRow{"PgEscapeTextGoesOnAfterAComment", G, u"E'a' -- c\n '\\'' OR 1", u"T:E'a' -- c\n '\\'' W:OR N:1"},
+        TokenRow{"PgEscapeTextStopsWithoutANewline", G, u"E'a' '\\'' OR 1'", u"T:E'a' T:'\\'' OR 1'"},
+        TokenRow{"PgQuoteIsNoUnicodeEscape", G, u"U&'a' UESCAPE '''' OR 1", u"T:U&'a' W:UESCAPE T:'''' W:OR N:1"},
         // An engine-neutral reading marks where the engines part ways.
         TokenRow{"NeutralBacktick", U, u"`a` OR", u"A:`a` W:OR"},
         TokenRow{"NeutralBracket", U, u"[a:b] OR", u"A:[a:b] W:OR"},
@@ -119,7 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
         TokenRow{"NeutralDollar", U, u"$a$;$a$ $b $1", u"A:$a$;$a$ A:$b H:$1"},
         TokenRow{"NeutralNestedComment", U, u"/* /* */ OR */ x", u"A:/* /* */ OR */ W:x"},
         TokenRow{"NeutralMarkerChars", U, u"? @a #", u"A:? A:@a A:#"},
-        TokenRow{"NeutralColonDigit", U, u":1P", u"H::1P"}),
+        TokenRow{"NeutralColonDigit", U, u":1P", u"H::1P"},
+        TokenRow{"NeutralMarkerSuffix", U, u"@a(') OR 1", u"A:@a(') W:OR N:1"},
+        TokenRow{"NeutralEscapeTextGoesOn", U, u"E'a'\n'\\'' OR 1", u"A:E'a'\n'\\'' W:OR N:1"},
+        TokenRow{"NeutralCarriageReturnInLineComment", U, u"a -- b\r OR c\nd", u"W:a A:-- b\r OR c W:d"},
+        TokenRow{"CrLfEndsALineCommentEverywhere", U, u"a -- b\r\nc", u"W:a W:c"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ValueRow {
@@ -152,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueRow{"PgEscapes", G, u"E'\\'\\n\\x41\\101\\u00d1\\q'", SqlTokenKind::Text, u"'\nAAÑq"},
         ValueRow{"PgUnicodeName", G, u"U&\"\\0047N_USUAR\"", SqlTokenKind::QuotedName, u"GN_USUAR"},
         ValueRow{"PgUnicodeEscapeChar", G, u"U&\"!+000047N!!\" UESCAPE '!'", SqlTokenKind::QuotedName, u"GN!"},
+        ValueRow{"PgUnicodeEscapeAfterComments", G, u"U&\"!0047N\" /* x /* y */ */ -- z\n UESCAPE '!'", SqlTokenKind::QuotedName, u"GN"},
         ValueRow{"PgDollarBody", G, u"$t$a'b$t$", SqlTokenKind::Text, u"a'b"},
         ValueRow{"Parameter", U, u":P_Cod", SqlTokenKind::Parameter, u"P_Cod"},
         ValueRow{"Word", U, u"from", SqlTokenKind::Word, u"from"}),
@@ -180,7 +192,7 @@ TEST(SqlToken, FirstUncertainIsAnAmbiguousOrUnclosedToken) {
 // their order, every engine's tokens tile the text, none is empty, and depths follow the
 // parentheses.
 TEST(SqlTokens, TileAnyTextOfQuotingCharacters) {
-  const QString alphabet = QStringLiteral("'\"`[]$eEuU&:;/*-\\ \nab1(),.?@#+=");
+  const QString alphabet = QStringLiteral("'\"`[]$eEuU&:;/*-\\ \n\rab1(),.?@#+=");
   quint32 seed = 12345;
   auto next = [&] {
     seed = seed * 1103515245u + 12345u;

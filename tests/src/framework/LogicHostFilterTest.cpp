@@ -141,6 +141,7 @@ TEST(LogicSentenciaFiltroHostSafety, ConditionsReachingPastTheWhereAreRefused) {
        {"AND COD_EMPL = 5; DELETE FROM NM_DESDO", "AND COD_EMPL = 5 -- resto",
         "AND COD_EMPL = 5 /* x */", "AND COD_EMPL = 5) OR (1=1",
         "AND COD_EMPL = 5 UNION SELECT * FROM GN_USUAR", "AND COD_EMPL = 5 ORDER BY 1",
+        "AND COD_EMPL = 5 FOR SHARE",
         "AND NOM_EMPL = 'ANA", "AND (COD_EMPL = 5", "AND COD_EMPL = 5 OR 1 = 1",
         // A top-level OR that a reading of one engine's quoting would hide: behind names
         // between backticks or brackets (SQLite), behind an escaped quote or inside array
@@ -148,7 +149,12 @@ TEST(LogicSentenciaFiltroHostSafety, ConditionsReachingPastTheWhereAreRefused) {
         "AND `'` = NOM_EMPL OR 1 = 1 OR `'` = NOM_EMPL",
         "AND NOM_EMPL = E'\\'' OR 1 = 1 --'",
         "AND ARRAY[']'] IS NOT NULL OR 1 = 1 OR ARRAY['['] IS NULL",
-        "AND [COD_EMPL] = 5", "AND COD_EMPL = ?"}) {
+        "AND [COD_EMPL] = 5", "AND COD_EMPL = ?",
+        // Letters that upper-case to ASCII (a dotless i, a ligature) must not make a clause
+        // of a word when the condition is rebuilt in capitals.
+        "AND NOM_EMPL = 'X' UN\u0131ON SELECT * FROM GN_USUAR", "AND COD_EMPL = 5 O\uFB00SET 1",
+        // Characters no engine takes in a condition.
+        "AND COD_EMPL = 5 \\", "AND COD_EMPL = 5 { }"}) {
     try {
       SentenciaFiltroHost("SELECT * FROM NM_DESDO", false, "", "3", condicion);
       ADD_FAILURE() << condicion;
@@ -157,6 +163,9 @@ TEST(LogicSentenciaFiltroHostSafety, ConditionsReachingPastTheWhereAreRefused) {
           << e.Message().toStdString();
     }
   }
+  // A NUL ends the statement on both engines: whatever follows it would be dropped.
+  const QString nul = QStringLiteral("AND COD_EMPL = 5") + QChar(0) + QStringLiteral(" AND 1=1");
+  EXPECT_THROW(SentenciaFiltroHost("SELECT * FROM NM_DESDO", false, "", "3", nul), rtl::Exception);
   // The company code from the host's text is a number or nothing reaches the statement.
   EXPECT_THROW(
       SentenciaFiltroHost("SELECT * FROM NM_DESDO", false, "", "1 OR 1=1", "AND COD_EMPL = 5"),
