@@ -1,6 +1,8 @@
 #pragma once
 // Small in-memory datasets and designs the report tests print.
 
+#include <QBuffer>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -22,6 +24,17 @@ inline std::unique_ptr<data::TClientDataSet> MakeRows(const QStringList& fields,
   for (const QVariantList& r : rows) ds->AppendRecord(r);
   ds->First();
   return ds;
+}
+
+// A PNG of `side` by `side` white pixels: small as a file, side * side * 4 bytes decoded.
+inline QByteArray LargePng(int side) {
+  QImage image(side, side, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
 }
 
 }  // namespace report::testing

@@ -194,6 +194,19 @@ INSTANTIATE_TEST_SUITE_P(
       return n.toStdString();
     });
 
+// Pictures small in the file and large decoded: their sum is refused from their headers.
+TEST(ReportStorage, PicturesTooLargeTogetherAreRefused) {
+  const QByteArray picture = "<TfrxPictureView Name=\"P%1\" Picture.PropData=\"" + testing::LargePng(6000).toHex() + "\"/>";
+  QByteArray views;
+  for (int i = 0; i < 8; ++i) views += QString::fromLatin1(picture).arg(i).toLatin1();
+  try {
+    LoadFr3(Page("", "<TfrxPageHeader Name=\"H\">" + views + "</TfrxPageHeader>"));
+    FAIL() << "read";
+  } catch (const EReportDesignError& e) {
+    EXPECT_TRUE(e.Message().contains(u"sus imágenes ocupan más de 256 MB")) << qPrintable(e.Message());
+  }
+}
+
 // Mutations of a real design (bytes changed, dropped and repeated, with a fixed seed): each
 // one is refused with a message or read, and what is read lays out; none crashes.
 TEST(ReportStorage, MutatedDesignsAreRefusedOrPrintedNeverACrash) {
