@@ -153,6 +153,7 @@ class Run final : public ExpressionContext {
     SeedStyles(out_);
     totalPages_ = totalPages;
     pageNo_ = 0;
+    finishedBytes_ = 0;
     current_.clear();
     for (Aggregate& a : aggregates_) a.Reset();
     for (const QString& e : compileErrors_) out_.AddError(e);
@@ -660,6 +661,7 @@ class Run final : public ExpressionContext {
     }
     pageOpen_ = false;
     out_.pages.back().Squeeze();
+    finishedBytes_ += out_.pages.back().MemoryUse();
     if (options_.progress && !counting_) options_.progress(pageNo_);
   }
 
@@ -677,6 +679,9 @@ class Run final : public ExpressionContext {
       placed = Measure(cb, height);  // page numbers and the like changed
     }
     Emit(placed, Left(), y_);
+    if (finishedBytes_ + out_.pages.back().MemoryUse() > options_.maxBytes)
+      throw rtl::Exception(QStringLiteral("El reporte excede el máximo de %1 MB de memoria.")
+                               .arg(options_.maxBytes / (1024 * 1024)));
     y_ += height;
     if (flow) freshPage_ = false;
   }
@@ -759,6 +764,7 @@ class Run final : public ExpressionContext {
   bool headerPrinted_ = false;
   QHash<RowCursor*, int> current_;
   int pageNo_ = 0;
+  qsizetype finishedBytes_ = 0;  // MemoryUse of the pages ended so far
   int totalPages_ = 0;
   int line_ = 0;
   double y_ = 0;

@@ -39,6 +39,10 @@ struct PrepareOptions {
   std::function<bool()> cancelled;
   // Paper pages at most; past it rtl::Exception "El reporte excede el máximo de N páginas."
   int maxPages = 100000;
+  // Bytes the prepared pages may hold at most (a hostile design can repeat a band of no
+  // height, or of many views, many times); past it rtl::Exception "El reporte excede el
+  // máximo de N MB de memoria.".
+  qsizetype maxBytes = qsizetype(1) << 30;
 };
 
 PreparedReport Prepare(const Report& report, const PrepareOptions& options = {});

@@ -156,6 +156,23 @@ TEST(ReportLayout, ViewsShiftBelowAGrowingMemo) {
   EXPECT_NEAR(TextItem(p, QStringLiteral("fijo"))->y, top + 30, 0.01);
 }
 
+// A band of no height repeated many times stays on one page: preparation stops at its
+// memory bound with its message instead of growing without end.
+TEST(ReportLayout, ABandRepeatedWithoutBoundStopsAtTheMemoryLimit) {
+  QByteArray memos;
+  for (int i = 0; i < 50; ++i) memos += "<TfrxMemoView Name=\"M" + QByteArray::number(i) + "\" Width=\"10\" Height=\"0\" Text=\"[LINE#]\"/>";
+  const Report r = LoadFr3("<TfrxReport><TfrxReportPage Name=\"P\"><TfrxMasterData Name=\"D\" Height=\"0\" RowCount=\"100000\">" +
+                           memos + "</TfrxMasterData></TfrxReportPage></TfrxReport>");
+  PrepareOptions options;
+  options.maxBytes = 4 * 1024 * 1024;
+  try {
+    Prepare(r, options);
+    FAIL() << "prepared";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("El reporte excede el máximo de 4 MB de memoria."));
+  }
+}
+
 TEST(ReportLayout, PicturesFromAFieldAndFromTheDesign) {
   QImage logo(40, 20, QImage::Format_RGB32);
   logo.fill(Qt::red);
