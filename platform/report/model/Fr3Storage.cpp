@@ -398,7 +398,7 @@ Page ReadPage(const XmlElement& e, qint64& pictureBytes) {
   p.topMargin = a.Number(QStringLiteral("TopMargin"), 10, 10000);
   p.rightMargin = a.Number(QStringLiteral("RightMargin"), 10, 10000);
   p.bottomMargin = a.Number(QStringLiteral("BottomMargin"), 10, 10000);
-  if (p.leftMargin + p.rightMargin >= p.paperWidth || p.topMargin + p.bottomMargin >= p.paperHeight)
+  if (!p.HasRoom())
     Invalid(QStringLiteral("los márgenes de la página %1 no dejan espacio.").arg(p.name));
   QList<XmlElement> unknown;
   for (const XmlElement& c : e.children) {

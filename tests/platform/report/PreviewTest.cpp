@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -190,6 +191,19 @@ TEST_F(Preview, PageSetupPreparesTheDesignAgainOnTheNewPaper) {
   EXPECT_NEAR(UnitsToMm(prepared.pages[0].width), 297.0, 0.1);
   EXPECT_NEAR(UnitsToMm(prepared.pages[0].height), 210.0, 0.1);
   EXPECT_GT(prepared.pages.size(), 3u) << "a landscape page holds fewer rows";
+}
+
+TEST_F(Preview, PageSetupWithMarginsLeavingNoRoomIsRefusedWithItsMessage) {
+  dialogs->Drive([](QDialog& dialog) {
+    auto& setup = static_cast<PageSetupDialog&>(dialog);
+    setup.margins[0]->setValue(120);
+    setup.margins[2]->setValue(120);
+    return kit::mrOk;
+  });
+  Trigger("actPageSetup");
+  EXPECT_EQ(dialogs->Texts(Kind::MessageBox),
+            QStringList{QStringLiteral("Los márgenes no dejan espacio para imprimir en el papel elegido.")});
+  EXPECT_EQ(window->Prepared().pages.size(), 3u) << "the report stays as it was";
 }
 
 TEST(PreviewHook, TheOwnerAdjustsTheWindowBeforeItShows) {
