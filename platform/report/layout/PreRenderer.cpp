@@ -236,6 +236,11 @@ class Run final : public ExpressionContext {
   // ------------------------------------------------------------- compiling
 
   void Compile() {
+    // A variable's expression is parsed when it is asked for; one that counts the pages
+    // needs the second pass as a memo that does.
+    for (const VariableCategory& c : report_.variables)
+      for (const Variable& v : c.variables)
+        if (v.value.contains(u"TOTALPAGES", Qt::CaseInsensitive)) needsTotal_ = true;
     pages_.reserve(report_.pages.size());
     for (const Page& page : report_.pages) {
       CompiledPage cp;
@@ -402,6 +407,7 @@ class Run final : public ExpressionContext {
     if (!v.highlight.condition.trimmed().isEmpty()) {
       try {
         cv.highlight = Expression::Parse(v.highlight.condition);
+        needsTotal_ = needsTotal_ || UsesTotalPages(cv.highlight->Root());
       } catch (const EExpressionError& e) {
         cv.highlightError = e.Message();
         compileErrors_ << QStringLiteral("%1: [%2]: %3").arg(v.name, v.highlight.condition, e.Message());

@@ -75,6 +75,18 @@ TEST_F(ListadoLayout, FillsTheExpectedPages) {
   EXPECT_GE(total->y, longName->y + longName->h - 0.5);
 }
 
+// A variable's own expression may count the pages too: the report is laid out twice for it.
+TEST_F(ListadoLayout, AVariableThatCountsThePagesGetsTheTotal) {
+  design.AddVariable(QStringLiteral(" Reporte"), QStringLiteral("gStHojas"),
+                     QStringLiteral("'de ' + IntToStr(<TotalPages#>)"));
+  for (Band& band : design.pages[0].bands)
+    for (View& view : band.views)
+      if (view.name == u"MemoPagina") view.text = QStringLiteral("Página [page#] [gStHojas]");
+  const PreparedReport prepared = Prepare(design);
+  ASSERT_EQ(prepared.pages.size(), 3u);
+  EXPECT_TRUE(Texts(prepared.pages[0]).contains(QStringLiteral("Página 1 de 3"))) << Texts(prepared.pages[0]).join(u'|').toStdString();
+}
+
 TEST_F(ListadoLayout, HighlightsOddLinesAndShowsErrorsInPlace) {
   const PreparedReport prepared = Prepare(design);
   // Odd rows get the highlight's grey background and red font; even rows the memo's own.
