@@ -170,7 +170,11 @@ class Attrs {
     const QString* r = Raw(name);
     if (!r) return def;
     if (const auto v = ParseInteger(*r)) return *v;
-    if (const auto d = ParseNumber(*r)) return qint64(*d);
+    if (const auto d = ParseNumber(*r)) {
+      // Converting a double beyond 64 bits is undefined: such a value is out of range.
+      if (std::fabs(*d) < 9.0e18) return qint64(*d);
+      Invalid(QStringLiteral("el valor %1 de %2 en %3 está fuera de rango.").arg(*r, name, owner_));
+    }
     Invalid(QStringLiteral("el valor «%1» de %2 en %3 no es un número entero.").arg(*r, name, owner_));
   }
   bool Bool(const QString& name, bool def) {

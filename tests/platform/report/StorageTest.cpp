@@ -183,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "anidados"},
         Hostile{"bad number", Page("PaperWidth=\"ancho\""), "no es un número"},
         Hostile{"huge", Page("", "<TfrxMasterData Name=\"M\" Height=\"1e300\"/>"), "fuera de rango"},
+        Hostile{"huge count", Page("", "<TfrxMasterData Name=\"M\" RowCount=\"1e300\"/>"), "fuera de rango"},
         Hostile{"no room", Page("PaperWidth=\"20\" LeftMargin=\"10\" RightMargin=\"10\""), "márgenes"},
         Hostile{"negative band", Page("", "<TfrxMasterData Name=\"M\" Height=\"-5\"/>"), "altura negativa"},
         Hostile{"bad colour", Page("", "<TfrxPageHeader Name=\"H\"><TfrxMemoView Name=\"M\" Color=\"rojo\"/></TfrxPageHeader>"),
