@@ -248,7 +248,7 @@ class Parser {
       }
       if (!ok) {
         const double d = digits.toDouble(&ok);
-        if (!ok) Fail(QStringLiteral("Número inválido: %1").arg(digits));
+        if (!ok) Fail(QStringLiteral("Número inválido: %1").arg(Excerpt(digits, 40)));
         n->value = d;
       }
       return n;
@@ -325,7 +325,7 @@ double Number(const QVariant& v) {
   if (IsText(v)) {
     double d = 0;
     if (rtl::TryStrToFloat(v.toString().trimmed(), d)) return d;
-    Fail(QStringLiteral("«%1» no es un número").arg(v.toString()));
+    Fail(QStringLiteral("«%1» no es un número").arg(Excerpt(v.toString(), 40)));
   }
   bool ok = false;
   const double d = v.toDouble(&ok);
@@ -604,6 +604,10 @@ QList<MemoPart> SplitMemoText(const QString& text) {
   }
   if (!literal.isEmpty()) parts.push_back({false, literal});
   return parts;
+}
+
+QString Excerpt(const QString& text, qsizetype length) {
+  return text.size() <= length ? text : text.left(length - 1) + u'…';
 }
 
 bool IsNumber(const QVariant& value) {

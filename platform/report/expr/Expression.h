@@ -101,4 +101,8 @@ QString ValueText(const QVariant& value);
 // Whether `value` holds a number (not NULL, not text).
 bool IsNumber(const QVariant& value);
 
+// A piece of a design or of a value as a message quotes it: `text` itself, or its first
+// `length` - 1 characters and "…", so that one message stays readable.
+QString Excerpt(const QString& text, qsizetype length = 80);
+
 }  // namespace report

@@ -71,6 +71,12 @@ QString Formatted(const QVariant& value, const DisplayFormat& format) {
   return ValueText(value);
 }
 
+// The message of a view's expression that failed: "Memo3: [expression]: why". A long
+// expression is cut, so that the one message the user reads stays readable.
+QString ViewError(const QString& view, const QString& expression, const QString& message) {
+  return QStringLiteral("%1: [%2]: %3").arg(view, Excerpt(expression), message);
+}
+
 // ----------------------------------------------------------------- compiled design
 
 struct CompiledPart {
@@ -210,7 +216,7 @@ class Run final : public ExpressionContext {
       } leave{variableDepth_};
       return Expression::Parse(v->value).Evaluate(*this);
     }
-    throw EExpressionError(QStringLiteral("Variable desconocida: %1").arg(name));
+    throw EExpressionError(QStringLiteral("Variable desconocida: %1").arg(Excerpt(name, 40)));
   }
 
   QVariant AggregateValue(const ExprNode& call) override {
@@ -229,7 +235,7 @@ class Run final : public ExpressionContext {
   QVariant CallFunction(const QString& name, const QVariantList& args) override {
     if (report_.FindFunction(name))
       return report_.OnUserFunction ? report_.OnUserFunction(name, args) : QVariant();
-    throw EExpressionError(QStringLiteral("Función desconocida: %1").arg(name));
+    throw EExpressionError(QStringLiteral("Función desconocida: %1").arg(Excerpt(name, 40)));
   }
 
  private:
@@ -389,7 +395,7 @@ class Run final : public ExpressionContext {
               needsTotal_ = needsTotal_ || part.usesTotalPages;
             } catch (const EExpressionError& e) {
               part.error = e.Message();
-              compileErrors_ << QStringLiteral("%1: [%2]: %3").arg(v.name, p.text, e.Message());
+              compileErrors_ << ViewError(v.name, p.text, e.Message());
             }
           }
           cv.parts.push_back(std::move(part));
@@ -410,7 +416,7 @@ class Run final : public ExpressionContext {
         needsTotal_ = needsTotal_ || UsesTotalPages(cv.highlight->Root());
       } catch (const EExpressionError& e) {
         cv.highlightError = e.Message();
-        compileErrors_ << QStringLiteral("%1: [%2]: %3").arg(v.name, v.highlight.condition, e.Message());
+        compileErrors_ << ViewError(v.name, v.highlight.condition, e.Message());
       }
       TextStyle hs = style;
       if (v.highlight.hasFont) hs.font = v.highlight.font;
@@ -454,7 +460,7 @@ class Run final : public ExpressionContext {
           text += Formatted(part.expr.Evaluate(*this), v.displayFormat);
         }
       } catch (const rtl::Exception& e) {
-        out_.AddError(QStringLiteral("%1: [%2]: %3").arg(v.name, part.literal, e.Message()));
+        out_.AddError(ViewError(v.name, part.literal, e.Message()));
         text += e.Message();
       }
     }
@@ -487,8 +493,7 @@ class Run final : public ExpressionContext {
       if (v.typeId() == QMetaType::Bool) return v.toBool();
       return !rtl::VarIsEmptyOrNull(v) && v.toDouble() != 0.0;
     } catch (const rtl::Exception& e) {
-      out_.AddError(QStringLiteral("%1: [%2]: %3")
-                        .arg(cv.view->name, cv.view->highlight.condition, e.Message()));
+      out_.AddError(ViewError(cv.view->name, cv.view->highlight.condition, e.Message()));
       return false;
     }
   }

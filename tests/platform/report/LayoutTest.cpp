@@ -117,6 +117,17 @@ TEST_F(ListadoLayout, HighlightsOddLinesAndShowsErrorsInPlace) {
   EXPECT_TRUE(Texts(prepared.pages[2]).contains(QStringLiteral("Función desconocida: NoExiste")));
   ASSERT_EQ(prepared.errors.size(), 1) << prepared.errors.join(u'\n').toStdString();
   EXPECT_EQ(prepared.errors[0], QStringLiteral("MemoDesconocida: [NoExiste(1)]: Función desconocida: NoExiste"));
+
+  // A long expression, or a long piece of one, is cut in the message, so that the message
+  // stays one to read.
+  for (Band& band : design.pages[0].bands)
+    for (View& view : band.views)
+      if (view.name == u"MemoDesconocida") view.text = QStringLiteral("[NoExiste(%1)]").arg(QString(5000, u'9'));
+  const QStringList errors = Prepare(design).errors;
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_EQ(errors[0].toStdString(), QStringLiteral("MemoDesconocida: [NoExiste(%1…]: Número inválido: %2…")
+                                         .arg(QString(70, u'9'), QString(39, u'9'))
+                                         .toStdString());
 }
 
 TEST_F(ListadoLayout, AnUnboundDatasetIsNamedAndTheRestPrints) {
