@@ -231,9 +231,7 @@ TEST(DesignerWindow, FieldsDropOnTheirBandAndThePagePanelTurnsThePage) {
 }
 
 TEST(DesignerWindow, AStoredDesignGoesThroughUnchangedWhenNothingIsDone) {
-  QFile file(QStringLiteral(ZENTIA_REPORT_DESIGNS "/listado.fr3"));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const Report stored = LoadFr3(file.readAll());
+  const Report stored = report::testing::StoredDesign(QStringLiteral("listado.fr3"));
   testsupport::ScopedDialogs dialogs;
   dialogs->Drive([&](QDialog& dialog) {
     auto& window = static_cast<DesignerWindow&>(dialog);

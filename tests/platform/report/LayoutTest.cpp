@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QFile>
 
 #include "platform/report/layout/PreRenderer.h"
 #include "platform/report/render/PagePainter.h"
@@ -29,12 +28,8 @@ const Item* TextItem(const PreparedPage& page, const QString& text) {
 class ListadoLayout : public ::testing::Test {
  protected:
   void SetUp() override {
-    QFile file(QStringLiteral(ZENTIA_REPORT_DESIGNS "/listado.fr3"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    design = LoadFr3(file.readAll());
-    QList<QVariantList> rows;
-    for (int i = 1; i <= 100; ++i)
-      rows << QVariantList{QStringLiteral("Empleado %1").arg(i), QString::number(i)};
+    design = testing::StoredDesign(QStringLiteral("listado.fr3"));
+    QList<QVariantList> rows = testing::EmployeeRows(100);
     // The last row's name needs several lines: its memo and band stretch.
     rows.back()[0] = QStringLiteral("Nombre muy largo ").repeated(20).trimmed();
     data = testing::MakeRows({QStringLiteral("NOMBRE"), QStringLiteral("VALOR")}, rows);

@@ -31,12 +31,8 @@ using Kind = testsupport::ScriptedDialogs::Kind;
 class Preview : public ::testing::Test {
  protected:
   void SetUp() override {
-    QFile file(QStringLiteral(ZENTIA_REPORT_DESIGNS "/listado.fr3"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    design = LoadFr3(file.readAll());
-    QList<QVariantList> rows;
-    for (int i = 1; i <= 100; ++i) rows << QVariantList{QStringLiteral("Empleado %1").arg(i), QString::number(i)};
-    data = report::testing::MakeRows({QStringLiteral("NOMBRE"), QStringLiteral("VALOR")}, rows);
+    design = report::testing::StoredDesign(QStringLiteral("listado.fr3"));
+    data = report::testing::MakeRows({QStringLiteral("NOMBRE"), QStringLiteral("VALOR")}, report::testing::EmployeeRows(100));
     design.SetDataSet(QStringLiteral("Qry"), data.get());
     window = std::make_unique<PreviewWindow>(design);
     window->resize(900, 700);

@@ -13,14 +13,10 @@
 namespace report {
 namespace {
 
-QByteArray Design(const char* name) {
-  QFile file(QStringLiteral(ZENTIA_REPORT_DESIGNS "/") + QString::fromLatin1(name));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-  return file.readAll();
-}
+using testing::DesignBytes;
 
 TEST(ReportStorage, ReadsADesignAsTheOtherDesignerWroteIt) {
-  const Report r = LoadFr3(Design("listado.fr3"));
+  const Report r = LoadFr3(DesignBytes(QStringLiteral("listado.fr3")));
   ASSERT_EQ(r.pages.size(), 1u);
   const Page& page = r.pages[0];
   EXPECT_DOUBLE_EQ(page.paperWidth, 215.9);  // "215,9"
@@ -56,7 +52,7 @@ TEST(ReportStorage, ReadsADesignAsTheOtherDesignerWroteIt) {
 }
 
 TEST(ReportStorage, SavesBackWhatItDoesNotUnderstand) {
-  const Report r = LoadFr3(Design("listado.fr3"));
+  const Report r = LoadFr3(DesignBytes(QStringLiteral("listado.fr3")));
   const QString saved = QString::fromUtf8(SaveFr3(r));
   for (const char* kept :
        {"Version=\"5.1.5\"", "ScriptLanguage=\"PascalScript\"", "ScriptText.Text=\"begin&#13;&#10;end.\"",
@@ -211,7 +207,7 @@ TEST(ReportStorage, PicturesTooLargeTogetherAreRefused) {
 // Mutations of a real design (bytes changed, dropped and repeated, with a fixed seed): each
 // one is refused with a message or read, and what is read lays out; none crashes.
 TEST(ReportStorage, MutatedDesignsAreRefusedOrPrintedNeverACrash) {
-  const QByteArray original = Design("listado.fr3");
+  const QByteArray original = DesignBytes(QStringLiteral("listado.fr3"));
   std::mt19937 random(20261225);
   int read = 0;
   for (int round = 0; round < 3000; ++round) {
