@@ -71,6 +71,11 @@ QString DesignDocument::BandOf(const QString& viewName) const {
 bool DesignDocument::Change(const QString& what, const std::function<bool(Report&)>& change) {
   Report copy = report_;
   if (!change(copy) || copy.pages == report_.pages) return false;
+  for (size_t i = 0; i < copy.pages.size(); ++i)
+    if (!copy.pages[i].HasRoom() && (i >= report_.pages.size() || report_.pages[i].HasRoom())) {
+      emit Refused(tr("Los márgenes no dejan espacio para imprimir en el papel elegido."));
+      return false;
+    }
   stack_.push(new PagesCommand(*this, what, report_.pages, copy.pages));
   return true;
 }
@@ -205,15 +210,15 @@ bool DesignDocument::DeleteBand(const QString& name) {
   });
 }
 
-void DesignDocument::SetPaper(int paperSize) {
-  Change(tr("Tamaño del papel"), [&](Report& r) {
+bool DesignDocument::SetPaper(int paperSize) {
+  return Change(tr("Tamaño del papel"), [&](Report& r) {
     r.pages[size_t(PageIndex())].SetPaper(paperSize);
     return true;
   });
 }
 
-void DesignDocument::SetPaperSize(double widthMm, double heightMm) {
-  Change(tr("Tamaño del papel"), [&](Report& r) {
+bool DesignDocument::SetPaperSize(double widthMm, double heightMm) {
+  return Change(tr("Tamaño del papel"), [&](Report& r) {
     Page& page = r.pages[size_t(PageIndex())];
     page.paperSize = kPaperCustom;
     page.paperWidth = std::clamp(widthMm, 10.0, 5000.0);
@@ -222,15 +227,15 @@ void DesignDocument::SetPaperSize(double widthMm, double heightMm) {
   });
 }
 
-void DesignDocument::SetOrientation(Orientation orientation) {
-  Change(tr("Orientación"), [&](Report& r) {
+bool DesignDocument::SetOrientation(Orientation orientation) {
+  return Change(tr("Orientación"), [&](Report& r) {
     r.pages[size_t(PageIndex())].SetOrientation(orientation);
     return true;
   });
 }
 
-void DesignDocument::SetMargins(double left, double top, double right, double bottom) {
-  Change(tr("Márgenes"), [&](Report& r) {
+bool DesignDocument::SetMargins(double left, double top, double right, double bottom) {
+  return Change(tr("Márgenes"), [&](Report& r) {
     Page& page = r.pages[size_t(PageIndex())];
     page.leftMargin = std::max(0.0, left);
     page.topMargin = std::max(0.0, top);

@@ -6,7 +6,8 @@
 // calls to mouse and panel actions, and tests drive them directly.
 //
 // Views and bands are named by their report-wide unique name; a name that no longer names
-// anything makes the call do nothing (false or an empty result).
+// anything makes the call do nothing (false or an empty result). A change that would leave
+// a page's margins no room to print is refused the same way: such a design would not load.
 
 #include <QObject>
 #include <QRectF>
@@ -54,10 +55,10 @@ class DesignDocument : public QObject {
   QString AddBand(BandKind kind);
   bool ChangeBand(const QString& name, const Band& changed, const QString& what);
   bool DeleteBand(const QString& name);
-  void SetPaper(int paperSize);
-  void SetPaperSize(double widthMm, double heightMm);
-  void SetOrientation(Orientation orientation);
-  void SetMargins(double left, double top, double right, double bottom);
+  bool SetPaper(int paperSize);
+  bool SetPaperSize(double widthMm, double heightMm);
+  bool SetOrientation(Orientation orientation);
+  bool SetMargins(double left, double top, double right, double bottom);
 
   // Bands of the current page in the order they print (by kind, then by `top`).
   std::vector<const Band*> BandsInPrintOrder() const;
@@ -65,6 +66,8 @@ class DesignDocument : public QObject {
  signals:
   // The design changed (a change, an undo or a redo).
   void Changed();
+  // A change was refused, for the reason `message` (a page left without room).
+  void Refused(const QString& message);
 
  private:
   friend class PagesCommand;

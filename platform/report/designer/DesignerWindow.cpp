@@ -338,6 +338,13 @@ DesignerWindow::DesignerWindow(const Report& report, QWidget* parent)
   layout->addWidget(buttons);
 
   connect(&document_, &DesignDocument::Changed, this, &DesignerWindow::ScheduleRebuild);
+  // Told after the edit that caused it has finished; the panel shows the page as it stays.
+  connect(&document_, &DesignDocument::Refused, this, [this](const QString& message) {
+    QTimer::singleShot(0, this, [this, message] {
+      kit::MessageBox(this, message, windowTitle(), kit::MB_OK | kit::MB_ICONWARNING);
+      LoadPanel();
+    });
+  });
   Rebuild();
   LoadPanel();
 }

@@ -1,5 +1,6 @@
 #include "platform/report/expr/Expression.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/rtl/DateTime.h"
@@ -14,6 +15,9 @@ namespace {
 
 // Nesting deeper than this is refused: a hostile design must not exhaust the stack.
 constexpr int kMaxDepth = 128;
+// A tree taller than this is refused too: a long chain of operators ("1+1+...+1") nests
+// without brackets, and evaluating or freeing it recurses once per level.
+constexpr int kMaxHeight = 1000;
 
 using NodePtr = std::unique_ptr<ExprNode>;
 
@@ -84,6 +88,8 @@ class Parser {
 
   NodePtr Binary(const QString& op, NodePtr a, NodePtr b) {
     NodePtr n = MakeNode(ExprNode::Binary, op);
+    n->height = std::max(a->height, b->height) + 1;
+    if (n->height > kMaxHeight) Fail(QStringLiteral("La expresión es demasiado larga"));
     n->args.push_back(std::move(a));
     n->args.push_back(std::move(b));
     return n;
@@ -139,12 +145,14 @@ class Parser {
       if (Take(QString::fromLatin1(op))) {
         NodePtr n = MakeNode(ExprNode::Unary, QString::fromLatin1(op));
         n->args.push_back(Factor());
+        n->height = n->args.back()->height + 1;
         return n;
       }
     }
     if (TakeWord(u"not")) {
       NodePtr n = MakeNode(ExprNode::Unary, QStringLiteral("not"));
       n->args.push_back(Factor());
+      n->height = n->args.back()->height + 1;
       return n;
     }
     return Primary();
@@ -240,7 +248,7 @@ class Parser {
       }
       if (!ok) {
         const double d = digits.toDouble(&ok);
-        if (!ok) Fail(QStringLiteral("Número inválido: %1").arg(digits));
+        if (!ok) Fail(QStringLiteral("Número inválido: %1").arg(Excerpt(digits, 40)));
         n->value = d;
       }
       return n;
@@ -276,6 +284,8 @@ class Parser {
       if (!Take(u")")) {
         do {
           call->args.push_back(Relation());
+          call->height = std::max(call->height, call->args.back()->height + 1);
+          if (call->height > kMaxHeight) Fail(QStringLiteral("La expresión es demasiado larga"));
         } while (Take(u","));
         Expect(u")");
       }
@@ -315,7 +325,7 @@ double Number(const QVariant& v) {
   if (IsText(v)) {
     double d = 0;
     if (rtl::TryStrToFloat(v.toString().trimmed(), d)) return d;
-    Fail(QStringLiteral("«%1» no es un número").arg(v.toString()));
+    Fail(QStringLiteral("«%1» no es un número").arg(Excerpt(v.toString(), 40)));
   }
   bool ok = false;
   const double d = v.toDouble(&ok);
@@ -323,10 +333,16 @@ double Number(const QVariant& v) {
   return d;
 }
 
-qlonglong Whole(const QVariant& v) {
-  const double d = Number(v);
-  return qlonglong(std::llround(d));
+// `d` rounded to a whole number; EExpressionError when it does not fit in 64 bits (rounding
+// such a value is undefined, and the smallest one would trap in "div -1").
+qlonglong RoundWhole(double d) {
+  const double r = std::round(d);
+  if (!(std::fabs(r) < 9223372036854775807.0))
+    Fail(QStringLiteral("%1 no cabe en un número entero").arg(rtl::FloatToStr(rtl::Extended(d))));
+  return qlonglong(r);
 }
+
+qlonglong Whole(const QVariant& v) { return RoundWhole(Number(v)); }
 
 bool Truth(const QVariant& v) {
   if (rtl::VarIsEmptyOrNull(v)) return false;
@@ -449,7 +465,7 @@ bool BuiltIn(const QString& upper, const QString& name, const QVariantList& a, Q
   } else if (upper == u"STRTOFLOAT" || upper == u"STRTOINT") {
     Arity(name, a, 1, 1);
     const double d = Number(ValueText(a[0]));
-    out = upper == u"STRTOINT" ? QVariant(qlonglong(d)) : QVariant(d);
+    out = upper == u"STRTOINT" ? QVariant(RoundWhole(std::trunc(d))) : QVariant(d);
   } else if (upper == u"DATETOSTR" || upper == u"TIMETOSTR" || upper == u"DATETIMETOSTR") {
     Arity(name, a, 1, 1);
     const rtl::TDateTime d = rtl::VarToDateTime(a[0]);
@@ -458,7 +474,7 @@ bool BuiltIn(const QString& upper, const QString& name, const QVariantList& a, Q
   } else if (upper == u"ROUND" || upper == u"TRUNC" || upper == u"INT") {
     Arity(name, a, 1, 1);
     const double d = Number(a[0]);
-    out = qlonglong(upper == u"ROUND" ? std::llround(d) : std::trunc(d));
+    out = RoundWhole(upper == u"ROUND" ? d : std::trunc(d));
   } else if (upper == u"FRAC") {
     Arity(name, a, 1, 1);
     const double d = Number(a[0]);
@@ -588,6 +604,10 @@ QList<MemoPart> SplitMemoText(const QString& text) {
   }
   if (!literal.isEmpty()) parts.push_back({false, literal});
   return parts;
+}
+
+QString Excerpt(const QString& text, qsizetype length) {
+  return text.size() <= length ? text : text.left(length - 1) + u'…';
 }
 
 bool IsNumber(const QVariant& value) {

@@ -15,7 +15,9 @@
 // "+" joins texts when either side is text. A database NULL reads as 0 or "" in arithmetic.
 //
 // SplitMemoText cuts a memo's text into literal parts and expressions; FormatValue writes a
-// value as a memo shows it. Errors are EExpressionError with a Spanish message.
+// value as a memo shows it. Errors are EExpressionError with a Spanish message; a text
+// nested or chained so deeply that evaluating it could exhaust the stack does not parse, and
+// a whole-number operation (div, mod, Round ...) on a value beyond 64 bits is an error.
 
 #include <QList>
 #include <QString>
@@ -40,6 +42,7 @@ struct ExprNode {
   QString dataSet;   // Field
   QString name;      // Field: the field; Name, Call: the name; Unary, Binary: the operator
   std::vector<std::unique_ptr<ExprNode>> args;  // Call arguments, Unary / Binary operands
+  int height = 1;    // levels from here to the deepest leaf (the parser caps it)
 };
 
 class ExpressionContext {
@@ -97,5 +100,9 @@ QList<MemoPart> SplitMemoText(const QString& text);
 QString ValueText(const QVariant& value);
 // Whether `value` holds a number (not NULL, not text).
 bool IsNumber(const QVariant& value);
+
+// A piece of a design or of a value as a message quotes it: `text` itself, or its first
+// `length` - 1 characters and "…", so that one message stays readable.
+QString Excerpt(const QString& text, qsizetype length = 80);
 
 }  // namespace report

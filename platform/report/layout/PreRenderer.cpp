@@ -71,6 +71,12 @@ QString Formatted(const QVariant& value, const DisplayFormat& format) {
   return ValueText(value);
 }
 
+// The message of a view's expression that failed: "Memo3: [expression]: why". A long
+// expression is cut, so that the one message the user reads stays readable.
+QString ViewError(const QString& view, const QString& expression, const QString& message) {
+  return QStringLiteral("%1: [%2]: %3").arg(view, Excerpt(expression), message);
+}
+
 // ----------------------------------------------------------------- compiled design
 
 struct CompiledPart {
@@ -153,6 +159,7 @@ class Run final : public ExpressionContext {
     SeedStyles(out_);
     totalPages_ = totalPages;
     pageNo_ = 0;
+    finishedBytes_ = 0;
     current_.clear();
     for (Aggregate& a : aggregates_) a.Reset();
     for (const QString& e : compileErrors_) out_.AddError(e);
@@ -209,7 +216,7 @@ class Run final : public ExpressionContext {
       } leave{variableDepth_};
       return Expression::Parse(v->value).Evaluate(*this);
     }
-    throw EExpressionError(QStringLiteral("Variable desconocida: %1").arg(name));
+    throw EExpressionError(QStringLiteral("Variable desconocida: %1").arg(Excerpt(name, 40)));
   }
 
   QVariant AggregateValue(const ExprNode& call) override {
@@ -228,13 +235,18 @@ class Run final : public ExpressionContext {
   QVariant CallFunction(const QString& name, const QVariantList& args) override {
     if (report_.FindFunction(name))
       return report_.OnUserFunction ? report_.OnUserFunction(name, args) : QVariant();
-    throw EExpressionError(QStringLiteral("Función desconocida: %1").arg(name));
+    throw EExpressionError(QStringLiteral("Función desconocida: %1").arg(Excerpt(name, 40)));
   }
 
  private:
   // ------------------------------------------------------------- compiling
 
   void Compile() {
+    // A variable's expression is parsed when it is asked for; one that counts the pages
+    // needs the second pass as a memo that does.
+    for (const VariableCategory& c : report_.variables)
+      for (const Variable& v : c.variables)
+        if (v.value.contains(u"TOTALPAGES", Qt::CaseInsensitive)) needsTotal_ = true;
     pages_.reserve(report_.pages.size());
     for (const Page& page : report_.pages) {
       CompiledPage cp;
@@ -383,7 +395,7 @@ class Run final : public ExpressionContext {
               needsTotal_ = needsTotal_ || part.usesTotalPages;
             } catch (const EExpressionError& e) {
               part.error = e.Message();
-              compileErrors_ << QStringLiteral("%1: [%2]: %3").arg(v.name, p.text, e.Message());
+              compileErrors_ << ViewError(v.name, p.text, e.Message());
             }
           }
           cv.parts.push_back(std::move(part));
@@ -401,9 +413,10 @@ class Run final : public ExpressionContext {
     if (!v.highlight.condition.trimmed().isEmpty()) {
       try {
         cv.highlight = Expression::Parse(v.highlight.condition);
+        needsTotal_ = needsTotal_ || UsesTotalPages(cv.highlight->Root());
       } catch (const EExpressionError& e) {
         cv.highlightError = e.Message();
-        compileErrors_ << QStringLiteral("%1: [%2]: %3").arg(v.name, v.highlight.condition, e.Message());
+        compileErrors_ << ViewError(v.name, v.highlight.condition, e.Message());
       }
       TextStyle hs = style;
       if (v.highlight.hasFont) hs.font = v.highlight.font;
@@ -447,7 +460,7 @@ class Run final : public ExpressionContext {
           text += Formatted(part.expr.Evaluate(*this), v.displayFormat);
         }
       } catch (const rtl::Exception& e) {
-        out_.AddError(QStringLiteral("%1: [%2]: %3").arg(v.name, part.literal, e.Message()));
+        out_.AddError(ViewError(v.name, part.literal, e.Message()));
         text += e.Message();
       }
     }
@@ -480,8 +493,7 @@ class Run final : public ExpressionContext {
       if (v.typeId() == QMetaType::Bool) return v.toBool();
       return !rtl::VarIsEmptyOrNull(v) && v.toDouble() != 0.0;
     } catch (const rtl::Exception& e) {
-      out_.AddError(QStringLiteral("%1: [%2]: %3")
-                        .arg(cv.view->name, cv.view->highlight.condition, e.Message()));
+      out_.AddError(ViewError(cv.view->name, cv.view->highlight.condition, e.Message()));
       return false;
     }
   }
@@ -660,6 +672,7 @@ class Run final : public ExpressionContext {
     }
     pageOpen_ = false;
     out_.pages.back().Squeeze();
+    finishedBytes_ += out_.pages.back().MemoryUse();
     if (options_.progress && !counting_) options_.progress(pageNo_);
   }
 
@@ -677,6 +690,9 @@ class Run final : public ExpressionContext {
       placed = Measure(cb, height);  // page numbers and the like changed
     }
     Emit(placed, Left(), y_);
+    if (finishedBytes_ + out_.pages.back().MemoryUse() > options_.maxBytes)
+      throw rtl::Exception(QStringLiteral("El reporte excede el máximo de %1 MB de memoria.")
+                               .arg(options_.maxBytes / (1024 * 1024)));
     y_ += height;
     if (flow) freshPage_ = false;
   }
@@ -759,6 +775,7 @@ class Run final : public ExpressionContext {
   bool headerPrinted_ = false;
   QHash<RowCursor*, int> current_;
   int pageNo_ = 0;
+  qsizetype finishedBytes_ = 0;  // MemoryUse of the pages ended so far
   int totalPages_ = 0;
   int line_ = 0;
   double y_ = 0;

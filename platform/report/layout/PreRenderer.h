@@ -18,7 +18,8 @@
 // MAX) accumulate over the rows of the master band they name (the page's first master when
 // they name none) as those rows print; each call is a total of its own. Their flags are read
 // and change nothing: every band here is visible and a master prints its rows once. [PAGE#] is the page's number, [TOTALPAGES#] the count
-// of pages: a design that uses it is laid out twice. [LINE#] is the row's number in its
+// of pages: a design that uses it (in a memo, a highlight or a variable's expression) is laid
+// out twice. [LINE#] is the row's number in its
 // band, [DATE] and [TIME] the moment preparation began.
 //
 // What cannot be printed (an expression that does not parse or names nothing known, a
@@ -39,6 +40,10 @@ struct PrepareOptions {
   std::function<bool()> cancelled;
   // Paper pages at most; past it rtl::Exception "El reporte excede el máximo de N páginas."
   int maxPages = 100000;
+  // Bytes the prepared pages may hold at most (a hostile design can repeat a band of no
+  // height, or of many views, many times); past it rtl::Exception "El reporte excede el
+  // máximo de N MB de memoria.".
+  qsizetype maxBytes = qsizetype(1) << 30;
 };
 
 PreparedReport Prepare(const Report& report, const PrepareOptions& options = {});

@@ -170,7 +170,11 @@ class Attrs {
     const QString* r = Raw(name);
     if (!r) return def;
     if (const auto v = ParseInteger(*r)) return *v;
-    if (const auto d = ParseNumber(*r)) return qint64(*d);
+    if (const auto d = ParseNumber(*r)) {
+      // Converting a double beyond 64 bits is undefined: such a value is out of range.
+      if (std::fabs(*d) < 9.0e18) return qint64(*d);
+      Invalid(QStringLiteral("el valor %1 de %2 en %3 está fuera de rango.").arg(*r, name, owner_));
+    }
     Invalid(QStringLiteral("el valor «%1» de %2 en %3 no es un número entero.").arg(*r, name, owner_));
   }
   bool Bool(const QString& name, bool def) {
@@ -287,7 +291,7 @@ QString FromUtf8Attribute(const QString& value) {
   return decoded.contains(QChar::ReplacementCharacter) ? value : decoded;
 }
 
-View ReadView(const XmlElement& e, ViewKind kind) {
+View ReadView(const XmlElement& e, ViewKind kind, qint64& pictureBytes) {
   View v;
   v.kind = kind;
   v.xmlClass = e.name;
@@ -333,14 +337,20 @@ View ReadView(const XmlElement& e, ViewKind kind) {
     v.center = a.Bool(QStringLiteral("Center"), false);
     v.keepAspect = a.Bool(QStringLiteral("KeepAspectRatio"), true);
     v.stretched = a.Bool(QStringLiteral("Stretched"), true);
-    if (a.Has(QStringLiteral("Picture.PropData")))
-      v.picture = DecodeImage(QByteArray::fromHex(a.Text(QStringLiteral("Picture.PropData")).toLatin1()));
+    if (a.Has(QStringLiteral("Picture.PropData"))) {
+      const QByteArray data = QByteArray::fromHex(a.Text(QStringLiteral("Picture.PropData")).toLatin1());
+      // Each picture may be small in the file and large decoded: their sum is bounded.
+      pictureBytes += DecodedImageBytes(data);
+      if (pictureBytes > kMaxDesignPictureBytes)
+        Invalid(QStringLiteral("sus imágenes ocupan más de %1 MB.").arg(kMaxDesignPictureBytes / (1024 * 1024)));
+      v.picture = DecodeImage(data);
+    }
   }
   v.extras = a.Rest(e.children);
   return v;
 }
 
-Band ReadBand(const XmlElement& e, BandKind kind) {
+Band ReadBand(const XmlElement& e, BandKind kind, qint64& pictureBytes) {
   Band b;
   b.kind = kind;
   b.xmlClass = e.name;
@@ -361,7 +371,7 @@ Band ReadBand(const XmlElement& e, BandKind kind) {
   QList<XmlElement> unknown;
   for (const XmlElement& c : e.children) {
     if (const auto vk = KindOf(c.name, kViews))
-      b.views.push_back(ReadView(c, *vk));
+      b.views.push_back(ReadView(c, *vk, pictureBytes));
     else
       unknown.push_back(c);
   }
@@ -369,7 +379,7 @@ Band ReadBand(const XmlElement& e, BandKind kind) {
   return b;
 }
 
-Page ReadPage(const XmlElement& e) {
+Page ReadPage(const XmlElement& e, qint64& pictureBytes) {
   Page p;
   p.xmlClass = e.name;
   Attrs a(e, e.name);
@@ -392,12 +402,12 @@ Page ReadPage(const XmlElement& e) {
   p.topMargin = a.Number(QStringLiteral("TopMargin"), 10, 10000);
   p.rightMargin = a.Number(QStringLiteral("RightMargin"), 10, 10000);
   p.bottomMargin = a.Number(QStringLiteral("BottomMargin"), 10, 10000);
-  if (p.leftMargin + p.rightMargin >= p.paperWidth || p.topMargin + p.bottomMargin >= p.paperHeight)
+  if (!p.HasRoom())
     Invalid(QStringLiteral("los márgenes de la página %1 no dejan espacio.").arg(p.name));
   QList<XmlElement> unknown;
   for (const XmlElement& c : e.children) {
     if (const auto bk = KindOf(c.name, kBands))
-      p.bands.push_back(ReadBand(c, *bk));
+      p.bands.push_back(ReadBand(c, *bk, pictureBytes));
     else
       unknown.push_back(c);
   }
@@ -640,9 +650,10 @@ Report LoadFr3(const QByteArray& bytes) {
   r.name = a.Text(QStringLiteral("Name"), r.name);
   QList<XmlElement> unknown;
   QList<XmlAttribute> dataSetComponents;
+  qint64 pictureBytes = 0;
   for (const XmlElement& c : root.children) {
     if (c.name == u"TfrxReportPage") {
-      r.pages.push_back(ReadPage(c));
+      r.pages.push_back(ReadPage(c, pictureBytes));
     } else if (c.name == u"Datasets") {
       for (const XmlElement& item : c.children) {
         QString name, component;

@@ -35,6 +35,9 @@ class EReportDesignError : public rtl::Exception {
 inline constexpr qsizetype kMaxDesignBytes = 32 * 1024 * 1024;
 inline constexpr int kMaxDesignDepth = 32;
 inline constexpr int kMaxDesignElements = 200000;
+// The pictures of a design together may not take more than this decoded (each is checked
+// from its header before it is decoded).
+inline constexpr qint64 kMaxDesignPictureBytes = qint64(256) * 1024 * 1024;
 // Positions and sizes beyond this many units (about 26 m) are refused.
 inline constexpr double kMaxDesignCoordinate = 100000.0;
 

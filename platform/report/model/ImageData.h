@@ -10,6 +10,9 @@ namespace report {
 
 // The image in `bytes`; a null image when they hold none (also for empty bytes).
 QImage DecodeImage(const QByteArray& bytes);
+// The bytes DecodeImage would allocate for the image in `bytes` (four a pixel), read from
+// its header without decoding it; 0 when the header names no size DecodeImage accepts.
+qint64 DecodedImageBytes(const QByteArray& bytes);
 
 // Images larger than this many pixels on a side are refused (a hostile file must not make
 // the engine allocate without bound).

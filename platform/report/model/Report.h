@@ -216,6 +216,9 @@ struct Page {
   // Printable width and height (paper less margins), in units.
   double PrintableWidth() const;
   double PrintableHeight() const;
+  // Whether the margins leave room to print (both printable sizes above zero). A design page
+  // without room does not load, so nothing that edits a design may leave one so.
+  bool HasRoom() const { return PrintableWidth() > 0 && PrintableHeight() > 0; }
 
   bool operator==(const Page&) const = default;
 };

@@ -266,17 +266,24 @@ PreparedReport LoadPrepared(const QByteArray& bytes, const QString& source) {
     b.frame.style = ReadPen(r);
     out.boxStyles.push_back(b);
   }
+  // Every picture's size is checked from its header, and their sum, before any is decoded.
   const quint32 images = r.Count(4);
+  QList<QByteArray> pngs;
+  qint64 decodedBytes = 0;
   for (quint32 i = 0; i < images; ++i) {
-    const QByteArray png = r.Bytes();
+    pngs << r.Bytes();
     QBuffer buffer;
-    buffer.setData(png);
+    buffer.setData(pngs.back());
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "PNG");
-    const QSize size = reader.size();
+    const QSize size = QImageReader(&buffer, "PNG").size();
     if (!size.isValid() || size.width() > kMaxPreparedImageSide || size.height() > kMaxPreparedImageSide)
       r.Fail(QStringLiteral("una imagen no es válida o es demasiado grande"));
-    QImage image = reader.read();
+    decodedBytes += qint64(size.width()) * size.height() * 4;
+    if (decodedBytes > kMaxPreparedImageBytes)
+      r.Fail(QStringLiteral("sus imágenes ocupan demasiada memoria"));
+  }
+  for (const QByteArray& png : pngs) {
+    QImage image = QImage::fromData(png, "PNG");
     if (image.isNull()) r.Fail(QStringLiteral("una imagen no es válida o es demasiado grande"));
     out.images.push_back(std::move(image));
   }

@@ -18,9 +18,10 @@
 //
 // Reading trusts nothing: every count and length is checked against the bytes left before
 // anything is allocated, every style and image index against what was read, images are
-// decoded with a size limit, and the whole file may not exceed kMaxPreparedFileBytes. A file
-// that fails any check is refused with EPreparedFileError "El archivo «...» no es un reporte
-// preparado válido: <reason>." and nothing is shown. Writing goes through a temporary file
+// decoded only once their sizes, one by one and together (kMaxPreparedImageBytes), are
+// within limits, and the whole file may not exceed kMaxPreparedFileBytes. A file that fails
+// any check is refused with EPreparedFileError "El archivo «...» no es un reporte preparado
+// válido: <reason>." and nothing is shown. Writing goes through a temporary file
 // renamed over the target, so a failed save leaves the old file as it was.
 
 #include <QByteArray>
@@ -41,6 +42,8 @@ inline constexpr quint32 kPreparedFileVersion = 1;
 inline constexpr qsizetype kMaxPreparedFileBytes = qsizetype(512) * 1024 * 1024;
 // The largest picture a prepared file may hold, in pixels a side.
 inline constexpr int kMaxPreparedImageSide = 10000;
+// The pictures of a prepared file together may take no more than this decoded.
+inline constexpr qint64 kMaxPreparedImageBytes = qint64(1024) * 1024 * 1024;
 
 QByteArray SavePrepared(const PreparedReport& report);
 // `source` names the file in messages.

@@ -469,7 +469,10 @@ void PreviewWindow::PageSetup() {
   PageSetupDialog dialog(design_->pages.front(), this);
   if (kit::ShowModal(dialog) != kit::mrOk) return;
   Report changed = *design_;
-  for (Page& page : changed.pages) dialog.ApplyTo(page);
+  for (Page& page : changed.pages) {
+    dialog.ApplyTo(page);
+    if (!page.HasRoom()) return ShowError(tr("Los márgenes no dejan espacio para imprimir en el papel elegido."));
+  }
   try {
     kit::TWaitCursor wait;
     auto prepared = std::make_unique<PreparedReport>(report::Prepare(changed));

@@ -88,6 +88,21 @@ TEST(DesignDocument, EveryChangeIsOneUndoStepThatRestoresTheDesign) {
   EXPECT_TRUE(doc.FindBand(QStringLiteral("MasterData1"))->stretched);
 }
 
+// A paper, orientation or margins leaving a page no room would save a design that does not
+// load again: the change is refused with its reason, and nothing is added to undo.
+TEST(DesignDocument, AChangeLeavingThePageNoRoomIsRefused) {
+  DesignDocument doc(ListDesign());
+  QStringList refusals;
+  QObject::connect(&doc, &DesignDocument::Refused, [&](const QString& m) { refusals << m; });
+  EXPECT_FALSE(doc.SetMargins(110, 10, 110, 10));
+  EXPECT_TRUE(doc.SetMargins(10, 120, 10, 120));
+  EXPECT_FALSE(doc.SetOrientation(Orientation::Landscape)) << "240 mm of margins on 215.9 mm";
+  EXPECT_FALSE(doc.SetPaperSize(100, 200));
+  EXPECT_EQ(refusals, QStringList(3, QStringLiteral("Los márgenes no dejan espacio para imprimir en el papel elegido.")));
+  EXPECT_EQ(doc.UndoStack().count(), 1);
+  EXPECT_NO_THROW(LoadFr3(SaveFr3(doc.Design())));
+}
+
 void Trigger(QWidget& window, const char* name) {
   QAction* action = window.findChild<QAction*>(QString::fromLatin1(name));
   ASSERT_NE(action, nullptr) << name;
@@ -216,9 +231,7 @@ TEST(DesignerWindow, FieldsDropOnTheirBandAndThePagePanelTurnsThePage) {
 }
 
 TEST(DesignerWindow, AStoredDesignGoesThroughUnchangedWhenNothingIsDone) {
-  QFile file(QStringLiteral(ZENTIA_REPORT_DESIGNS "/listado.fr3"));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const Report stored = LoadFr3(file.readAll());
+  const Report stored = report::testing::StoredDesign(QStringLiteral("listado.fr3"));
   testsupport::ScopedDialogs dialogs;
   dialogs->Drive([&](QDialog& dialog) {
     auto& window = static_cast<DesignerWindow&>(dialog);

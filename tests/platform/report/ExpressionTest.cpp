@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
     Report, ExpressionValues,
     ::testing::Values(
         Case{"1 + 2 * 3", "7"}, Case{"(1 + 2) * 3", "9"}, Case{"7 div 2", "3"}, Case{"7 mod 2", "1"},
-        Case{"7 / 2", "3.5"}, Case{"-3 + 1", "-2"},
+        Case{"7 / 2", "3.5"}, Case{"-3 + 1", "-2"}, Case{"-7 div -1", "7"}, Case{"-7 mod -1", "0"},
         Case{"(<LINE#> MOD 2)<>0", "True"}, Case{"(<line#> mod 2) = 0", "False"},
         Case{"not (1 > 2) and (2 >= 2)", "True"}, Case{"(1 = 2) or ('a' < 'b')", "True"},
         Case{"'Nro. ' + 'Cuotas'", "Nro. Cuotas"}, Case{"'It''s'", "It's"},
@@ -71,11 +71,15 @@ TEST(ReportExpressions, RefusesWhatDoesNotParseOrNamesNothing) {
   for (const char* bad : {"1 +", "(1 + 2", "'abierto", "<QryDatos.\"X\"", "1 2", "", "Copy(1,"}) {
     EXPECT_THROW(Expression::Parse(QString::fromUtf8(bad)), EExpressionError) << bad;
   }
-  for (const char* unknown : {"NoExiste(1)", "<gStNada>", "<Otra.\"CAMPO\">", "1 div 0", "Copy('a')"}) {
+  for (const char* unknown : {"NoExiste(1)", "<gStNada>", "<Otra.\"CAMPO\">", "1 div 0", "Copy('a')",
+                              "(-9223372036854775807 - 1) div -1", "1e300 mod -1", "Round(1e300)"}) {
     EXPECT_THROW(Eval(QString::fromUtf8(unknown)), EExpressionError) << unknown;
   }
   // A hostile depth is refused instead of exhausting the stack.
   EXPECT_THROW(Expression::Parse(QString(5000, u'(') + u'1' + QString(5000, u')')), EExpressionError);
+  // So is a chain of operators long enough that evaluating or freeing its tree would.
+  EXPECT_THROW(Expression::Parse(QStringLiteral("1") + QStringLiteral("+1").repeated(200000)), EExpressionError);
+  EXPECT_EQ(Eval(QStringLiteral("1") + QStringLiteral("+1").repeated(500)), QStringLiteral("501"));
 }
 
 TEST(ReportExpressions, MemoTextSplitsAtBracketsOutsideQuotes) {

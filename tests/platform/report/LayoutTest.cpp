@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QFile>
 
 #include "platform/report/layout/PreRenderer.h"
 #include "platform/report/render/PagePainter.h"
@@ -29,12 +28,8 @@ const Item* TextItem(const PreparedPage& page, const QString& text) {
 class ListadoLayout : public ::testing::Test {
  protected:
   void SetUp() override {
-    QFile file(QStringLiteral(ZENTIA_REPORT_DESIGNS "/listado.fr3"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    design = LoadFr3(file.readAll());
-    QList<QVariantList> rows;
-    for (int i = 1; i <= 100; ++i)
-      rows << QVariantList{QStringLiteral("Empleado %1").arg(i), QString::number(i)};
+    design = testing::StoredDesign(QStringLiteral("listado.fr3"));
+    QList<QVariantList> rows = testing::EmployeeRows(100);
     // The last row's name needs several lines: its memo and band stretch.
     rows.back()[0] = QStringLiteral("Nombre muy largo ").repeated(20).trimmed();
     data = testing::MakeRows({QStringLiteral("NOMBRE"), QStringLiteral("VALOR")}, rows);
@@ -75,6 +70,18 @@ TEST_F(ListadoLayout, FillsTheExpectedPages) {
   EXPECT_GE(total->y, longName->y + longName->h - 0.5);
 }
 
+// A variable's own expression may count the pages too: the report is laid out twice for it.
+TEST_F(ListadoLayout, AVariableThatCountsThePagesGetsTheTotal) {
+  design.AddVariable(QStringLiteral(" Reporte"), QStringLiteral("gStHojas"),
+                     QStringLiteral("'de ' + IntToStr(<TotalPages#>)"));
+  for (Band& band : design.pages[0].bands)
+    for (View& view : band.views)
+      if (view.name == u"MemoPagina") view.text = QStringLiteral("Página [page#] [gStHojas]");
+  const PreparedReport prepared = Prepare(design);
+  ASSERT_EQ(prepared.pages.size(), 3u);
+  EXPECT_TRUE(Texts(prepared.pages[0]).contains(QStringLiteral("Página 1 de 3"))) << Texts(prepared.pages[0]).join(u'|').toStdString();
+}
+
 TEST_F(ListadoLayout, HighlightsOddLinesAndShowsErrorsInPlace) {
   const PreparedReport prepared = Prepare(design);
   // Odd rows get the highlight's grey background and red font; even rows the memo's own.
@@ -105,6 +112,17 @@ TEST_F(ListadoLayout, HighlightsOddLinesAndShowsErrorsInPlace) {
   EXPECT_TRUE(Texts(prepared.pages[2]).contains(QStringLiteral("Función desconocida: NoExiste")));
   ASSERT_EQ(prepared.errors.size(), 1) << prepared.errors.join(u'\n').toStdString();
   EXPECT_EQ(prepared.errors[0], QStringLiteral("MemoDesconocida: [NoExiste(1)]: Función desconocida: NoExiste"));
+
+  // A long expression, or a long piece of one, is cut in the message, so that the message
+  // stays one to read.
+  for (Band& band : design.pages[0].bands)
+    for (View& view : band.views)
+      if (view.name == u"MemoDesconocida") view.text = QStringLiteral("[NoExiste(%1)]").arg(QString(5000, u'9'));
+  const QStringList errors = Prepare(design).errors;
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_EQ(errors[0].toStdString(), QStringLiteral("MemoDesconocida: [NoExiste(%1…]: Número inválido: %2…")
+                                         .arg(QString(70, u'9'), QString(39, u'9'))
+                                         .toStdString());
 }
 
 TEST_F(ListadoLayout, AnUnboundDatasetIsNamedAndTheRestPrints) {
@@ -154,6 +172,23 @@ TEST(ReportLayout, ViewsShiftBelowAGrowingMemo) {
   EXPECT_NEAR(TextItem(p, QStringLiteral("debajo"))->y, top + g->h, 0.01);
   EXPECT_NEAR(TextItem(p, QStringLiteral("al lado"))->y, top + 20, 0.01);
   EXPECT_NEAR(TextItem(p, QStringLiteral("fijo"))->y, top + 30, 0.01);
+}
+
+// A band of no height repeated many times stays on one page: preparation stops at its
+// memory bound with its message instead of growing without end.
+TEST(ReportLayout, ABandRepeatedWithoutBoundStopsAtTheMemoryLimit) {
+  QByteArray memos;
+  for (int i = 0; i < 50; ++i) memos += "<TfrxMemoView Name=\"M" + QByteArray::number(i) + "\" Width=\"10\" Height=\"0\" Text=\"[LINE#]\"/>";
+  const Report r = LoadFr3("<TfrxReport><TfrxReportPage Name=\"P\"><TfrxMasterData Name=\"D\" Height=\"0\" RowCount=\"100000\">" +
+                           memos + "</TfrxMasterData></TfrxReportPage></TfrxReport>");
+  PrepareOptions options;
+  options.maxBytes = 4 * 1024 * 1024;
+  try {
+    Prepare(r, options);
+    FAIL() << "prepared";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("El reporte excede el máximo de 4 MB de memoria."));
+  }
 }
 
 TEST(ReportLayout, PicturesFromAFieldAndFromTheDesign) {

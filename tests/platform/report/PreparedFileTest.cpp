@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/report/preview/PreparedFile.h"
+#include "tests/platform/report/ReportFixture.h"
 
 namespace report {
 namespace {
@@ -182,6 +183,31 @@ TEST(PreparedFile, AnItemNamingAStyleOrImageThatDoesNotExistIsRefused) {
   PreparedReport i = Sample();
   i.pages[1].AddImage(QRectF(0, 0, 1, 1), 3, 0);
   EXPECT_THROW(LoadPrepared(SavePrepared(i)), EPreparedFileError);
+}
+
+}  // namespace
+}  // namespace report
+
+namespace report {
+namespace {
+
+// Pictures small in the file and large decoded: their sum is refused before any is decoded.
+TEST(PreparedFile, PicturesTooLargeTogetherAreRefused) {
+  PreparedReport r = Sample();
+  for (int i = 0; i < 7; ++i) r.images.push_back(r.images.front());
+  QByteArray bytes = SavePrepared(r);
+  // Every saved picture (a length, then a PNG) becomes one of 6000 by 6000 pixels.
+  const QByteArray large = testing::LargePng(6000);
+  for (qsizetype at = bytes.lastIndexOf("\x89PNG"); at >= 4; at = bytes.lastIndexOf("\x89PNG", at - 1)) {
+    const quint32 length = qFromLittleEndian<quint32>(bytes.constData() + at - 4);
+    bytes.replace(at - 4, 4 + qsizetype(length), U32(quint32(large.size())) + large);
+  }
+  try {
+    LoadPrepared(bytes, QStringLiteral("x.zpr"));
+    FAIL() << "read";
+  } catch (const EPreparedFileError& e) {
+    EXPECT_TRUE(e.Message().contains(u"sus imágenes ocupan demasiada memoria")) << qPrintable(e.Message());
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -30,12 +31,8 @@ using Kind = testsupport::ScriptedDialogs::Kind;
 class Preview : public ::testing::Test {
  protected:
   void SetUp() override {
-    QFile file(QStringLiteral(ZENTIA_REPORT_DESIGNS "/listado.fr3"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    design = LoadFr3(file.readAll());
-    QList<QVariantList> rows;
-    for (int i = 1; i <= 100; ++i) rows << QVariantList{QStringLiteral("Empleado %1").arg(i), QString::number(i)};
-    data = report::testing::MakeRows({QStringLiteral("NOMBRE"), QStringLiteral("VALOR")}, rows);
+    design = report::testing::StoredDesign(QStringLiteral("listado.fr3"));
+    data = report::testing::MakeRows({QStringLiteral("NOMBRE"), QStringLiteral("VALOR")}, report::testing::EmployeeRows(100));
     design.SetDataSet(QStringLiteral("Qry"), data.get());
     window = std::make_unique<PreviewWindow>(design);
     window->resize(900, 700);
@@ -190,6 +187,19 @@ TEST_F(Preview, PageSetupPreparesTheDesignAgainOnTheNewPaper) {
   EXPECT_NEAR(UnitsToMm(prepared.pages[0].width), 297.0, 0.1);
   EXPECT_NEAR(UnitsToMm(prepared.pages[0].height), 210.0, 0.1);
   EXPECT_GT(prepared.pages.size(), 3u) << "a landscape page holds fewer rows";
+}
+
+TEST_F(Preview, PageSetupWithMarginsLeavingNoRoomIsRefusedWithItsMessage) {
+  dialogs->Drive([](QDialog& dialog) {
+    auto& setup = static_cast<PageSetupDialog&>(dialog);
+    setup.margins[0]->setValue(120);
+    setup.margins[2]->setValue(120);
+    return kit::mrOk;
+  });
+  Trigger("actPageSetup");
+  EXPECT_EQ(dialogs->Texts(Kind::MessageBox),
+            QStringList{QStringLiteral("Los márgenes no dejan espacio para imprimir en el papel elegido.")});
+  EXPECT_EQ(window->Prepared().pages.size(), 3u) << "the report stays as it was";
 }
 
 TEST(PreviewHook, TheOwnerAdjustsTheWindowBeforeItShows) {

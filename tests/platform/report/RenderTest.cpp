@@ -16,12 +16,8 @@ namespace report {
 namespace {
 
 PreparedReport Listado(int rows) {
-  QFile file(QStringLiteral(ZENTIA_REPORT_DESIGNS "/listado.fr3"));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-  Report design = LoadFr3(file.readAll());
-  QList<QVariantList> data;
-  for (int i = 1; i <= rows; ++i) data << QVariantList{QStringLiteral("Empleado %1 Ñandú").arg(i), QString::number(i)};
-  auto ds = testing::MakeRows({QStringLiteral("NOMBRE"), QStringLiteral("VALOR")}, data);
+  Report design = testing::StoredDesign(QStringLiteral("listado.fr3"));
+  auto ds = testing::MakeRows({QStringLiteral("NOMBRE"), QStringLiteral("VALOR")}, testing::EmployeeRows(rows, QStringLiteral(" Ñandú")));
   design.SetDataSet(QStringLiteral("Qry"), ds.get());
   return Prepare(design);
 }

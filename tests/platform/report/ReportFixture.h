@@ -1,6 +1,11 @@
 #pragma once
-// Small in-memory datasets and designs the report tests print.
+// Small in-memory datasets, the stored test designs and pictures the report tests print.
 
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -8,6 +13,7 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/report/model/Fr3Storage.h"
 
 namespace report::testing {
 
@@ -22,6 +28,34 @@ inline std::unique_ptr<data::TClientDataSet> MakeRows(const QStringList& fields,
   for (const QVariantList& r : rows) ds->AppendRecord(r);
   ds->First();
   return ds;
+}
+
+// The bytes of design `name` of the tests' designs folder (ZENTIA_REPORT_DESIGNS), and the
+// design they hold.
+inline QByteArray DesignBytes(const QString& name) {
+  QFile file(QStringLiteral(ZENTIA_REPORT_DESIGNS "/") + name);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+  return file.readAll();
+}
+inline Report StoredDesign(const QString& name) { return LoadFr3(DesignBytes(name)); }
+
+// `count` rows for the dataset "Qry" of listado.fr3: NOMBRE "Empleado n" (then `suffix`),
+// VALOR n.
+inline QList<QVariantList> EmployeeRows(int count, const QString& suffix = {}) {
+  QList<QVariantList> rows;
+  for (int i = 1; i <= count; ++i) rows << QVariantList{QStringLiteral("Empleado %1").arg(i) + suffix, QString::number(i)};
+  return rows;
+}
+
+// A PNG of `side` by `side` white pixels: small as a file, side * side * 4 bytes decoded.
+inline QByteArray LargePng(int side) {
+  QImage image(side, side, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
 }
 
 }  // namespace report::testing

@@ -13,14 +13,10 @@
 namespace report {
 namespace {
 
-QByteArray Design(const char* name) {
-  QFile file(QStringLiteral(ZENTIA_REPORT_DESIGNS "/") + QString::fromLatin1(name));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-  return file.readAll();
-}
+using testing::DesignBytes;
 
 TEST(ReportStorage, ReadsADesignAsTheOtherDesignerWroteIt) {
-  const Report r = LoadFr3(Design("listado.fr3"));
+  const Report r = LoadFr3(DesignBytes(QStringLiteral("listado.fr3")));
   ASSERT_EQ(r.pages.size(), 1u);
   const Page& page = r.pages[0];
   EXPECT_DOUBLE_EQ(page.paperWidth, 215.9);  // "215,9"
@@ -56,7 +52,7 @@ TEST(ReportStorage, ReadsADesignAsTheOtherDesignerWroteIt) {
 }
 
 TEST(ReportStorage, SavesBackWhatItDoesNotUnderstand) {
-  const Report r = LoadFr3(Design("listado.fr3"));
+  const Report r = LoadFr3(DesignBytes(QStringLiteral("listado.fr3")));
   const QString saved = QString::fromUtf8(SaveFr3(r));
   for (const char* kept :
        {"Version=\"5.1.5\"", "ScriptLanguage=\"PascalScript\"", "ScriptText.Text=\"begin&#13;&#10;end.\"",
@@ -183,6 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "anidados"},
         Hostile{"bad number", Page("PaperWidth=\"ancho\""), "no es un número"},
         Hostile{"huge", Page("", "<TfrxMasterData Name=\"M\" Height=\"1e300\"/>"), "fuera de rango"},
+        Hostile{"huge count", Page("", "<TfrxMasterData Name=\"M\" RowCount=\"1e300\"/>"), "fuera de rango"},
         Hostile{"no room", Page("PaperWidth=\"20\" LeftMargin=\"10\" RightMargin=\"10\""), "márgenes"},
         Hostile{"negative band", Page("", "<TfrxMasterData Name=\"M\" Height=\"-5\"/>"), "altura negativa"},
         Hostile{"bad colour", Page("", "<TfrxPageHeader Name=\"H\"><TfrxMemoView Name=\"M\" Color=\"rojo\"/></TfrxPageHeader>"),
@@ -194,10 +191,23 @@ INSTANTIATE_TEST_SUITE_P(
       return n.toStdString();
     });
 
+// Pictures small in the file and large decoded: their sum is refused from their headers.
+TEST(ReportStorage, PicturesTooLargeTogetherAreRefused) {
+  const QByteArray picture = "<TfrxPictureView Name=\"P%1\" Picture.PropData=\"" + testing::LargePng(6000).toHex() + "\"/>";
+  QByteArray views;
+  for (int i = 0; i < 8; ++i) views += QString::fromLatin1(picture).arg(i).toLatin1();
+  try {
+    LoadFr3(Page("", "<TfrxPageHeader Name=\"H\">" + views + "</TfrxPageHeader>"));
+    FAIL() << "read";
+  } catch (const EReportDesignError& e) {
+    EXPECT_TRUE(e.Message().contains(u"sus imágenes ocupan más de 256 MB")) << qPrintable(e.Message());
+  }
+}
+
 // Mutations of a real design (bytes changed, dropped and repeated, with a fixed seed): each
 // one is refused with a message or read, and what is read lays out; none crashes.
 TEST(ReportStorage, MutatedDesignsAreRefusedOrPrintedNeverACrash) {
-  const QByteArray original = Design("listado.fr3");
+  const QByteArray original = DesignBytes(QStringLiteral("listado.fr3"));
   std::mt19937 random(20261225);
   int read = 0;
   for (int round = 0; round < 3000; ++round) {

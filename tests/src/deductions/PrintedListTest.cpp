@@ -88,6 +88,22 @@ TEST_F(PrintedList, ACancelledPrintDialogPrintsNothing) {
   EXPECT_TRUE(Mensajes().isEmpty());
 }
 
+// A printer that does not take the job: one Spanish message, and the window goes on.
+TEST_F(PrintedList, APrinterThatFailsIsToldAndTheWindowStaysUsable) {
+  Cargar();
+  Ventana().ConsultarEmpresa();
+  QTemporaryDir dir;
+  Dialogos().AnswerPrinter(dir.filePath(QStringLiteral("no/existe.pdf")));
+  Ventana().findChild<QToolButton*>(QStringLiteral("SpBImprimir"))->click();
+  ASSERT_EQ(Mensajes().size(), 1);
+  EXPECT_TRUE(Mensajes()[0].contains(u"No fue posible imprimir: la impresora")) << Mensajes()[0].toStdString();
+  const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
+  Dialogos().AnswerPrinter(pdf);
+  Ventana().findChild<QToolButton*>(QStringLiteral("SpBImprimir"))->click();
+  EXPECT_EQ(Mensajes().size(), 1);
+  EXPECT_GT(Paginas(pdf), 1);
+}
+
 TEST_F(PrintedList, APdfTargetThatCannotBeWrittenIsRefused) {
   Cargar();
   Ventana().ConsultarEmpresa();
