@@ -1176,10 +1176,16 @@ void TDataSet::SortRows(const QString& fieldName, bool descending) {
   TField* field = FieldByName(fieldName);
   CheckActive();
   CheckBrowseMode();
-  const TBookmark current = GetBookmark();
+  const uint32_t current = CurrentRowId();
   std::vector<QVariant> values(rows_.size());
   for (uint32_t id : order_) {
-    if (rows_[id].status == kDeleted) continue;
+    const Row& row = rows_[id];
+    // A row deleted in the change log sorts by the values a cancel brings back; its
+    // calculated fields are not computed.
+    if (row.status == kDeleted) {
+      if (field->kind_ == fkData) values[id] = ReadCell(row.orig, *field);
+      continue;
+    }
     if (field->kind_ != fkData) EnsureCalc(id);
     values[id] = ReadCell(rows_[id].cur, *field);
   }
@@ -1206,11 +1212,14 @@ void TDataSet::SortRows(const QString& fieldName, bool descending) {
     return descending ? compare(b, a) < 0 : compare(a, b) < 0;
   });
   RebuildView();
+  // The same row stays current: the cursor follows it before anyone hears of the new order,
+  // and no scroll happens.
+  const auto it = std::find(view_.begin(), view_.end(), current);
+  const bool found = it != view_.end();
+  MoveTo(found ? int(it - view_.begin()) : 0);
+  bof_ = !found;
+  eof_ = !found && view_.empty();
   DataEvent(deDataSetChange);
-  if (BookmarkValid(current))
-    GotoBookmark(current);
-  else
-    First();
 }
 
 void TDataSet::RebuildView() {
