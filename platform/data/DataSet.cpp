@@ -1,7 +1,5 @@
 #include "platform/data/DataSet.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
@@ -15,6 +13,7 @@
 #include "platform/rtl/FormatDateTime.h"
 #include "platform/rtl/FormatFloat.h"
 #include "platform/rtl/NumberConversions.h"
+#include "platform/rtl/SpanishOrder.h"
 #include "platform/rtl/Variants.h"
 
 namespace data {
@@ -1189,9 +1188,7 @@ void TDataSet::SortRows(const QString& fieldName, bool descending) {
     if (field->kind_ != fkData) EnsureCalc(id);
     values[id] = ReadCell(rows_[id].cur, *field);
   }
-  QCollator collator{QLocale(QLocale::Spanish)};
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  collator.setNumericMode(true);
+  const QCollator collator = rtl::OrdenEspanol();
   const TFieldType type = field->DataType();
   const bool dates = type == ftDate || type == ftDateTime || type == ftTime;
   const bool numeric = dates || IsNumericType(type);
