@@ -1,7 +1,5 @@
 #include "platform/data/DataSet.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
@@ -15,6 +13,7 @@
 #include "platform/rtl/FormatDateTime.h"
 #include "platform/rtl/FormatFloat.h"
 #include "platform/rtl/NumberConversions.h"
+#include "platform/rtl/SpanishOrder.h"
 #include "platform/rtl/Variants.h"
 
 namespace data {
@@ -1176,16 +1175,20 @@ void TDataSet::SortRows(const QString& fieldName, bool descending) {
   TField* field = FieldByName(fieldName);
   CheckActive();
   CheckBrowseMode();
-  const TBookmark current = GetBookmark();
+  const uint32_t current = CurrentRowId();
   std::vector<QVariant> values(rows_.size());
   for (uint32_t id : order_) {
-    if (rows_[id].status == kDeleted) continue;
+    const Row& row = rows_[id];
+    // A row deleted in the change log sorts by the values a cancel brings back; its
+    // calculated fields are not computed.
+    if (row.status == kDeleted) {
+      if (field->kind_ == fkData) values[id] = ReadCell(row.orig, *field);
+      continue;
+    }
     if (field->kind_ != fkData) EnsureCalc(id);
     values[id] = ReadCell(rows_[id].cur, *field);
   }
-  QCollator collator{QLocale(QLocale::Spanish)};
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  collator.setNumericMode(true);
+  const QCollator collator = rtl::OrdenEspanol();
   const TFieldType type = field->DataType();
   const bool dates = type == ftDate || type == ftDateTime || type == ftTime;
   const bool numeric = dates || IsNumericType(type);
@@ -1206,11 +1209,14 @@ void TDataSet::SortRows(const QString& fieldName, bool descending) {
     return descending ? compare(b, a) < 0 : compare(a, b) < 0;
   });
   RebuildView();
+  // The same row stays current: the cursor follows it before anyone hears of the new order,
+  // and no scroll happens.
+  const auto it = std::find(view_.begin(), view_.end(), current);
+  const bool found = it != view_.end();
+  MoveTo(found ? int(it - view_.begin()) : 0);
+  bof_ = !found;
+  eof_ = !found && view_.empty();
   DataEvent(deDataSetChange);
-  if (BookmarkValid(current))
-    GotoBookmark(current);
-  else
-    First();
 }
 
 void TDataSet::RebuildView() {

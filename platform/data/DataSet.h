@@ -135,7 +135,9 @@ class TDataSet : public QObject {
   QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
   // Puts the rows read in the order of `fieldName` (descending when asked; equal values keep
   // their order, nulls first; numbers and dates by value, texts in Spanish alphabetical order),
-  // without reading them again. A pending edit is posted first; the current row stays current.
+  // without reading them again. A pending edit is posted first; the current row stays current
+  // (no scroll events; listeners hear one data change with the cursor already on it). Rows
+  // deleted in the change log keep their place in the order by their original values.
   void SortRows(const QString& fieldName, bool descending);
 
   // ---- editing ----

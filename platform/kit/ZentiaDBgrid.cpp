@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 
 #include "platform/kit/DBEdit.h"
@@ -216,21 +217,23 @@ void TZentiaDBgrid::OrdenarPorColumna(int index) {
   const int column = model_->ModelColumnOf(index);
   data::TField* field = column < 0 ? nullptr : model_->FieldAt(column);
   data::TDataSet* dataset = DataSet();
-  if (!field || !dataset || !dataset->Active()) {
-    // The header's own click flipped its marker: it shows the order that holds.
+  // The header's own click flipped its marker: unless the rows take the new order, it shows
+  // the order that holds (also when the sort is refused, as the row being typed is posted).
+  auto marcador = qScopeGuard([this] {
     if (sortColumn_ >= 0)
       horizontalHeader()->setSortIndicator(
           sortColumn_, sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
     else
       horizontalHeader()->setSortIndicatorShown(false);
-    return;
-  }
+  });
+  if (!field || !dataset || !dataset->Active()) return;
   const bool descending = column == sortColumn_ && !sortDescending_;
   {
     // A calculated column is computed for every row read first.
     TWaitCursor wait;
     dataset->SortRows(field->FieldName(), descending);
   }
+  marcador.dismiss();
   sortColumn_ = column;
   sortDescending_ = descending;
   horizontalHeader()->setSortIndicatorShown(true);

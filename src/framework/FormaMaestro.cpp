@@ -36,6 +36,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatDateTime.h"
+#include "src/framework/ApplicationTitle.h"
 #include "src/framework/GridColorMenu.h"
 #include "src/framework/HintPanel.h"
 #include "src/framework/LoginResult.h"
@@ -105,7 +106,7 @@ TfrmFormaMaestro::~TfrmFormaMaestro() {
   }
   kit::gExportarConDetalle = nullptr;
   delete rntmComps_;
-  if (tituloAplicacionAnterior_) kit::TApplication::Instance().SetTitle(*tituloAplicacionAnterior_);
+  DevolverTituloAplicacion(this);
 }
 
 void TfrmFormaMaestro::CrearComponentes() {

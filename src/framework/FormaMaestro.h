@@ -20,7 +20,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "platform/data/DataSet.h"
 #include "platform/data/SClientDataSet.h"
@@ -340,8 +339,6 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   bool rptPreviewAsignado_ = false;
   bool iniciada_ = false;
   bool enAppException_ = false;
-  // The application's title before this window gave it its own, put back at destruction.
-  std::optional<QString> tituloAplicacionAnterior_;
   bool cerrada_ = false;
   std::function<void(const QString&)> avisoIngresoRechazado_;
   // This window while it lives, for the handlers it chained on datasets it does not own.

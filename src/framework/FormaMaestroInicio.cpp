@@ -31,6 +31,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/win/MachineIdentity.h"
 #include "src/framework/FormaMaestro.h"
+#include "src/framework/ApplicationTitle.h"
 #include "src/framework/GridColorMenu.h"
 #include "src/framework/HintPanel.h"
 #include "src/framework/LoginResult.h"
@@ -62,8 +63,7 @@ void TfrmFormaMaestro::FormCreate() {
   if (notasZentia_->TituloForma().isEmpty()) {
     notasZentia_->SetTituloForma(aplicacion.Title());
   } else {
-    if (!tituloAplicacionAnterior_) tituloAplicacionAnterior_ = aplicacion.Title();
-    aplicacion.SetTitle(notasZentia_->TituloForma());
+    PrestarTituloAplicacion(this, notasZentia_->TituloForma());
   }
   // The saved queries are the window's own, also while the menu embeds it; those the menu's
   // window kept for it before are moved over when the dialog first opens.

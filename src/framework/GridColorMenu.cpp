@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include <QAction>
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStringList>
 #include <QWidget>
 
@@ -14,6 +12,7 @@
 #include "platform/kit/Colors.h"
 #include "platform/kit/HandlerGuard.h"
 #include "platform/kit/UserDialogs.h"
+#include "platform/rtl/SpanishOrder.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/ZentiaPath.h"
 
@@ -74,8 +73,7 @@ QAction* TGridColorMenu::Entrada(const QString& caption, const QString& name) {
 }
 
 QStringList TitulosMenuColumnas(const QStringList& titulos) {
-  QCollator orden{QLocale(QLocale::Spanish, QLocale::Spain)};
-  orden.setCaseSensitivity(Qt::CaseInsensitive);
+  const QCollator orden = rtl::OrdenEspanol();
   QStringList ordenados = titulos;
   std::stable_sort(
       ordenados.begin(), ordenados.end(),

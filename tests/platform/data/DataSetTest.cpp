@@ -491,6 +491,81 @@ TEST(DataSetNavigation, BookmarksSurviveInsertsAndFiltersButNotDeletes) {
   EXPECT_FALSE(ds.BookmarkValid(perez)) << "a bookmark ends with the open it came from";
 }
 
+// ---------------------------------------------------------------- sorting the rows read
+
+QList<int> Codes(TDataSet& ds) {
+  QList<int> codes;
+  for (int r = 0; r < ds.ViewCount(); ++r)
+    codes << ds.RowValue(r, ds.FieldByName("COD")).toInt();
+  return codes;
+}
+
+struct SortCase {
+  const char* field;
+  bool descending;
+  QList<int> codes;
+};
+
+class SortRows : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(SortRows, PutsTheRowsInTheFieldsOrder) {
+  MemoryDataSet ds(5);
+  ds.AddField("COD", ftInteger);
+  ds.AddField("NOMBRE", ftString, 20);
+  ds.AddField("FECHA", ftDateTime);
+  ds.AddField("VALOR", ftFloat);
+  ds.AddField("DOBLE", ftFloat, 0, fkCalculated);
+  ds.OnCalcFields = [](TDataSet& d) {
+    d.FieldByName("DOBLE")->SetAsFloat(-2 * d.FieldByName("VALOR")->AsFloat());
+  };
+  ds.Open();
+  ds.SortRows(QString::fromLatin1(GetParam().field), GetParam().descending);
+  EXPECT_EQ(Codes(ds), GetParam().codes);
+}
+
+// Nulls first; texts in Spanish order whatever their case and accents (Ñ after N).
+INSTANTIATE_TEST_SUITE_P(
+    DataSet, SortRows,
+    ::testing::Values(SortCase{"NOMBRE", false, {4, 3, 5, 2, 1}},
+                      SortCase{"NOMBRE", true, {1, 2, 5, 3, 4}},
+                      SortCase{"FECHA", false, {3, 1, 2, 4, 5}},
+                      SortCase{"VALOR", true, {5, 2, 1, 4, 3}},
+                      SortCase{"DOBLE", false, {5, 2, 1, 4, 3}}));
+
+TEST(DataSetSort, TheCurrentRowStaysWithoutAScrollAndAPendingEditIsPosted) {
+  MemoryDataSet ds(5);
+  ds.Open();
+  ds.SetRecNo(3);  // Gómez
+  int scrolls = 0;
+  ds.AfterScroll = [&](TDataSet&) { ++scrolls; };
+  // A window that will not let the cursor leave its row is not asked: the row stays.
+  ds.BeforeScroll = [](TDataSet&) { throw rtl::EAbort(QStringLiteral("no")); };
+  TDataSource source;
+  source.SetDataSet(&ds);
+  QList<int> seen;
+  source.OnDataChange = [&](TDataSource&, TField*) { seen << ds.FieldByName("COD")->AsInteger(); };
+  ds.Edit();
+  ds.FieldByName("NOMBRE")->SetAsString(QStringLiteral("Zoe"));
+  ds.SortRows(QStringLiteral("NOMBRE"), false);
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_EQ(Codes(ds), (QList<int>{4, 5, 2, 1, 3})) << "the posted value sorts";
+  EXPECT_EQ(ds.FieldByName("COD")->AsInteger(), 3);
+  EXPECT_EQ(ds.RecNo(), 5);
+  EXPECT_EQ(scrolls, 0);
+  ASSERT_FALSE(seen.isEmpty());
+  EXPECT_EQ(seen.last(), 3) << "listeners hear the new order with the cursor on its row";
+}
+
+TEST(DataSetSort, ARowDeletedInTheLogComesBackInItsPlace) {
+  MemoryDataSet ds(5);
+  ds.Open();
+  ds.SetRecNo(2);  // perales
+  ds.Delete();
+  ds.SortRows(QStringLiteral("NOMBRE"), false);
+  ds.CancelUpdates();
+  EXPECT_EQ(Codes(ds), (QList<int>{4, 3, 5, 2, 1}));
+}
+
 // ---------------------------------------------------------------- change log
 
 TEST(DataSetChangeLog, KindsCountAndCancelUpdatesRestoresEverything) {

@@ -153,6 +153,33 @@ TEST_F(DeductionReading, AClickOnAColumnsTitleSortsTheRowsRead) {
   EXPECT_FALSE(titulos->isSortIndicatorShown()) << "a new query reads in its own order";
 }
 
+TEST_F(DeductionReading, ASortRefusedByTheRowBeingTypedKeepsTheMarkerOfTheOrderThatHolds) {
+  Ventana().ConsultarEmpresa();
+  kit::TZentiaDBgrid* grilla = Ventana().DBGFrm();
+  QHeaderView* titulos = grilla->horizontalHeader();
+  const auto clic = [&](int columna) {
+    QTest::mouseClick(
+        titulos->viewport(), Qt::LeftButton, {},
+        QPoint(titulos->sectionViewportPosition(columna) + 4, titulos->height() / 2));
+  };
+  const int concepto = 5, otra = 4;
+  clic(concepto);
+  ASSERT_EQ(grilla->ColumnaOrden(), concepto);
+  // A row without its employee: the sort posts it first, and the post is refused.
+  Qry().Append();
+  F("NUM_CUOT").SetAsInteger(5);
+  Dialogos().Clear();
+  clic(otra);
+  EXPECT_EQ(Qry().State(), data::dsInsert);
+  ASSERT_EQ(Cajas().size(), 1u);
+  EXPECT_TRUE(Cajas()[0].text.contains("Campo Identificación requerido"));
+  EXPECT_EQ(grilla->ColumnaOrden(), concepto);
+  EXPECT_TRUE(titulos->isSortIndicatorShown());
+  EXPECT_EQ(titulos->sortIndicatorSection(), concepto);
+  EXPECT_EQ(titulos->sortIndicatorOrder(), Qt::AscendingOrder);
+  Qry().Cancel();
+}
+
 TEST_F(DeductionReading, TheRecordCountAndTheNotesGlyphFollowADelete) {
   // Two rows of an employee without deductions, the second with a note.
   const QString empleado =

@@ -17,6 +17,7 @@
 #include "platform/data/Transport.h"
 #include "platform/kit/RemoteFunction.h"
 #include "platform/kit/ZNavegador.h"
+#include "platform/kit/ZNotas.h"
 #include "platform/kit/ZSDBQbe.h"
 #include "platform/kit/ZentiaDBgrid.h"
 #include "platform/kit/ZsCmbCodigo.h"
@@ -344,6 +345,25 @@ TEST_F(WindowStart, AModalWindowDisablesTheGrid) {
   EXPECT_FALSE(w.DBGFrm()->isEnabled());
   kit::TApplication::Instance().EndModal();
   EXPECT_TRUE(w.DBGFrm()->isEnabled());
+}
+
+TEST_F(WindowStart, TwoWindowsGiveTheApplicationsTitleBackInAnyOrder) {
+  Abrir();
+  const QString antes = kit::TApplication::Instance().Title();
+  const auto ventana = [](const char* titulo) {
+    auto w = std::make_unique<framework::TfrmFormaMaestro>();
+    w->NotasZentia()->SetTituloForma(QString::fromLatin1(titulo));
+    w->show();
+    return w;
+  };
+  auto a = ventana("Ventana A");
+  auto b = ventana("Ventana B");
+  EXPECT_EQ(kit::TApplication::Instance().Title(), "Ventana B");
+  // The older window goes first: the newer one's title stays while it is open.
+  a.reset();
+  EXPECT_EQ(kit::TApplication::Instance().Title(), "Ventana B");
+  b.reset();
+  EXPECT_EQ(kit::TApplication::Instance().Title(), antes);
 }
 
 }  // namespace
