@@ -7,6 +7,7 @@
 #include "platform/kit/HandlerGuard.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/report/layout/PreRenderer.h"
+#include "platform/report/preview/PrepareProgress.h"
 #include "platform/report/render/PdfOutput.h"
 #include "src/deductions/DtmZaRadid.h"
 #include "src/services/RptPlantilla.h"
@@ -139,11 +140,10 @@ QStringList ListadoPdf(const TDtmZaRadid& dtm, data::TDataSet* empresa, const QS
 
 void ImprimirListado(QWidget* ventana, const TDtmZaRadid& dtm, data::TDataSet* empresa) {
   if (data::TDataSet* ds = dtm.QryZaRadid(); ds && ds->Active()) ds->CheckBrowseMode();
-  report::PreparedReport listado;
-  {
-    kit::TWaitCursor espera;
-    listado = PrepararListado(dtm, empresa);
-  }
+  std::optional<report::PreparedReport> preparado =
+      report::preview::PrepareShowingProgress(ventana, frxRptZaRadidDiseno(dtm, empresa));
+  if (!preparado) return;  // cancelled: nothing is printed
+  const report::PreparedReport& listado = *preparado;
   // The dialog offers the list's own pages.
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(TListadoZaRadid().titulo);

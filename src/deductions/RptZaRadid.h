@@ -34,8 +34,9 @@ report::PreparedReport PrepararListado(const TDtmZaRadid& dtm, data::TDataSet* e
 // Returns the messages of what could not be printed (none when all went well).
 QStringList ListadoPdf(const TDtmZaRadid& dtm, data::TDataSet* empresa, const QString& path);
 
-// "Imprimir": the list is prepared (a pending edit of the main dataset is posted first, as
-// reading the rows requires), the print dialog (the dialogs seam) offers its pages, and the
+// "Imprimir": the list is prepared showing progress (report::preview::PrepareShowingProgress;
+// a pending edit of the main dataset is posted first, as reading the rows requires; a cancel
+// prints nothing and asks nothing further), the print dialog (the dialogs seam) offers its pages, and the
 // chosen ones print on the chosen printer. What could not be printed is told in one message
 // afterwards. Nothing is printed when the dialog is cancelled.
 void ImprimirListado(QWidget* ventana, const TDtmZaRadid& dtm, data::TDataSet* empresa);

@@ -152,6 +152,19 @@ class Run final : public ExpressionContext {
 
   bool NeedsTotal() const { return needsTotal_; }
 
+  // The rows the master bands print in one pass.
+  int RowsPerPass() const {
+    int rows = 0;
+    for (const CompiledPage& page : pages_)
+      for (const CompiledBand* m : page.masters) rows += std::max(0, RowCountOf(*m));
+    return rows;
+  }
+  // Rows counted by the `rows` option over all passes, and their total.
+  void CountRows(int total) {
+    rowsTotal_ = total;
+    rowsDone_ = 0;
+  }
+
   // Lays the report out once; `counting` is the first of two passes (no progress is told).
   PreparedReport Execute(int totalPages, bool counting = false) {
     counting_ = counting;
@@ -725,6 +738,10 @@ class Run final : public ExpressionContext {
     }
   }
 
+  static int RowCountOf(const CompiledBand& m) {
+    return m.rows ? m.rows->RowCount() : (m.band->dataSetName.isEmpty() ? m.band->rowCount : 0);
+  }
+
   void PrintDesignPage(const CompiledPage& cp) {
     page_ = &cp;
     firstOfDesign_ = true;
@@ -732,7 +749,7 @@ class Run final : public ExpressionContext {
     headerPrinted_ = false;
     NewPage();
     for (const CompiledBand* m : cp.masters) {
-      const int count = m->rows ? m->rows->RowCount() : (m->band->dataSetName.isEmpty() ? m->band->rowCount : 0);
+      const int count = RowCountOf(*m);
       if (count <= 0) continue;
       master_ = m;
       headerPrinted_ = false;
@@ -749,6 +766,8 @@ class Run final : public ExpressionContext {
         line_ = row + 1;
         Print(*m, true);
         Accumulate(*m);
+        if (options_.rows) options_.rows(++rowsDone_, rowsTotal_);
+        if (options_.cancelled && options_.cancelled()) throw rtl::EAbort(QStringLiteral("Cancelado"));
       }
       if (m->footer) Print(*m->footer, true);
       master_ = nullptr;
@@ -784,6 +803,8 @@ class Run final : public ExpressionContext {
   bool firstOfDesign_ = true;
   int variableDepth_ = 0;
   bool counting_ = false;
+  int rowsDone_ = 0;
+  int rowsTotal_ = 0;
 
  public:
   void SeedStyles(PreparedReport& out) const {
@@ -797,6 +818,7 @@ class Run final : public ExpressionContext {
 
 PreparedReport Prepare(const Report& report, const PrepareOptions& options) {
   Run run(report, options);
+  run.CountRows(run.RowsPerPass() * (run.NeedsTotal() ? 2 : 1));
   int total = 0;
   if (run.NeedsTotal()) total = int(run.Execute(0, true).pages.size());
   return run.Execute(total);

@@ -36,7 +36,11 @@ namespace report {
 struct PrepareOptions {
   // Called after each page is finished (page count so far).
   std::function<void(int pages)> progress;
-  // Asked now and then; true stops the preparation with rtl::EAbort.
+  // Called after each row of a master band is printed: rows printed so far of the rows the
+  // report prints in all (every master band's rows; twice that when [TOTALPAGES#] lays the
+  // report out twice, the first pass counting too).
+  std::function<void(int done, int total)> rows;
+  // Asked after each row and before each page; true stops the preparation with rtl::EAbort.
   std::function<bool()> cancelled;
   // Paper pages at most; past it rtl::Exception "El reporte excede el máximo de N páginas."
   int maxPages = 100000;

@@ -24,6 +24,7 @@
 #include "platform/kit/UserDialogs.h"
 #include "platform/report/layout/PreRenderer.h"
 #include "platform/report/preview/PageSetupDialog.h"
+#include "platform/report/preview/PrepareProgress.h"
 #include "platform/report/preview/PreparedFile.h"
 #include "platform/report/render/DocxExport.h"
 #include "platform/report/render/PagePainter.h"
@@ -109,7 +110,10 @@ PreviewWindow::PreviewWindow(PreparedReport prepared, QWidget* parent)
 }
 
 PreviewWindow::PreviewWindow(const Report& design, QWidget* parent)
-    : QDialog(parent), prepared_(std::make_unique<PreparedReport>(report::Prepare(design))), design_(design) {
+    : PreviewWindow(report::Prepare(design), design, parent) {}
+
+PreviewWindow::PreviewWindow(PreparedReport prepared, const Report& design, QWidget* parent)
+    : QDialog(parent), prepared_(std::make_unique<PreparedReport>(std::move(prepared))), design_(design) {
   Build();
 }
 
@@ -474,9 +478,9 @@ void PreviewWindow::PageSetup() {
     if (!page.HasRoom()) return ShowError(tr("Los márgenes no dejan espacio para imprimir en el papel elegido."));
   }
   try {
-    kit::TWaitCursor wait;
-    auto prepared = std::make_unique<PreparedReport>(report::Prepare(changed));
-    prepared_ = std::move(prepared);
+    std::optional<PreparedReport> prepared = PrepareShowingProgress(this, changed);
+    if (!prepared) return;  // cancelled: the pages and paper stay as they were
+    prepared_ = std::make_unique<PreparedReport>(std::move(*prepared));
     design_ = std::move(changed);
   } catch (const rtl::Exception& e) {
     return ShowError(e.Message());
@@ -485,10 +489,12 @@ void PreviewWindow::PageSetup() {
 }
 
 void ShowPreview(QWidget* owner, const Report& design, const PreviewHook& adjust) {
+  std::optional<PreparedReport> prepared = PrepareShowingProgress(owner, design);
+  if (!prepared) return;
   std::unique_ptr<PreviewWindow> window;
   {
     kit::TWaitCursor wait;
-    window = std::make_unique<PreviewWindow>(design, owner);
+    window = std::make_unique<PreviewWindow>(std::move(*prepared), design, owner);
   }
   if (adjust) adjust(*window);
   kit::ShowModal(*window);

@@ -9,7 +9,8 @@
 //     and a search that finds nothing more says so;
 //   - the outline (the report's entries, or its pages when it has none): a click goes there;
 //   - page setup (paper, orientation, margins) when the preview was made from a design, which
-//     is then prepared again with the new paper;
+//     is then prepared again with the new paper, showing progress (PrepareProgress.h); a
+//     cancel there keeps the pages and paper shown;
 //   - printing through QPrinter and the print dialog (all pages, a range or the current page),
 //     export to PDF (selectable text, fonts embedded) and to Word, and saving and opening
 //     prepared reports (PreparedFile.h).
@@ -47,6 +48,8 @@ class PreviewWindow : public QDialog {
   // Prepares `design` with its bound data and shows it; page setup prepares it again.
   // rtl::Exception from the preparation passes on.
   explicit PreviewWindow(const Report& design, QWidget* parent = nullptr);
+  // Shows `prepared`, made from `design` (PrepareShowingProgress); page setup prepares it again.
+  PreviewWindow(PreparedReport prepared, const Report& design, QWidget* parent = nullptr);
   ~PreviewWindow() override;
 
   const PreparedReport& Prepared() const { return *prepared_; }
@@ -110,8 +113,9 @@ class PreviewWindow : public QDialog {
 // What an owner does to a preview window before it shows (its caption, its title bar).
 using PreviewHook = std::function<void(PreviewWindow&)>;
 
-// Prepares `design` and shows it modally through the kit's dialogs seam, `adjust` applied
-// first. rtl::Exception from the preparation passes on.
+// Prepares `design` showing progress (PrepareProgress.h) and shows it modally through the
+// kit's dialogs seam, `adjust` applied first. A cancelled preparation shows nothing.
+// rtl::Exception from the preparation passes on.
 void ShowPreview(QWidget* owner, const Report& design, const PreviewHook& adjust = {});
 
 }  // namespace report::preview

@@ -6,6 +6,7 @@
 
 #include "platform/report/layout/PreRenderer.h"
 #include "platform/report/render/PagePainter.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/report/model/Fr3Storage.h"
 #include "tests/platform/report/ReportFixture.h"
 
@@ -189,6 +190,30 @@ TEST(ReportLayout, ABandRepeatedWithoutBoundStopsAtTheMemoryLimit) {
   } catch (const rtl::Exception& e) {
     EXPECT_EQ(e.Message(), QStringLiteral("El reporte excede el máximo de 4 MB de memoria."));
   }
+}
+
+// Rows are told as they print, of the rows the report prints (twice over when [TOTALPAGES#]
+// lays it out twice); a cancel after a row stops with EAbort.
+TEST(ReportLayout, TellsTheRowsPrintedAndStopsWhenCancelled) {
+  const auto design = [](const QByteArray& text) {
+    return LoadFr3("<TfrxReport><TfrxReportPage Name=\"P\"><TfrxMasterData Name=\"D\" Height=\"20\" RowCount=\"120\">"
+                   "<TfrxMemoView Name=\"M\" Width=\"100\" Height=\"20\" Text=\"" + text + "\"/>"
+                   "</TfrxMasterData></TfrxReportPage></TfrxReport>");
+  };
+  for (const auto& [text, total] : {std::pair<QByteArray, int>{"[LINE#]", 120}, {"[PAGE#] de [TOTALPAGES#]", 240}}) {
+    std::vector<std::pair<int, int>> told;
+    PrepareOptions options;
+    options.rows = [&](int done, int of) { told.emplace_back(done, of); };
+    Prepare(design(text), options);
+    ASSERT_EQ(int(told.size()), total) << text.constData();
+    for (int i = 0; i < total; ++i) ASSERT_EQ(told[i], std::make_pair(i + 1, total)) << text.constData();
+  }
+  int done = 0;
+  PrepareOptions options;
+  options.rows = [&](int d, int) { done = d; };
+  options.cancelled = [&] { return done == 30; };
+  EXPECT_THROW(Prepare(design("[LINE#]"), options), rtl::EAbort);
+  EXPECT_EQ(done, 30);
 }
 
 TEST(ReportLayout, PicturesFromAFieldAndFromTheDesign) {

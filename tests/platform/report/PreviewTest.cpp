@@ -202,6 +202,37 @@ TEST_F(Preview, PageSetupWithMarginsLeavingNoRoomIsRefusedWithItsMessage) {
   EXPECT_EQ(window->Prepared().pages.size(), 3u) << "the report stays as it was";
 }
 
+TEST_F(Preview, PageSetupCancelledWhilePreparingKeepsThePagesShown) {
+  dialogs->Drive([](QDialog& dialog) {
+    static_cast<PageSetupDialog&>(dialog).orientation->setCurrentIndex(1);
+    return kit::mrOk;
+  });
+  dialogs->CancelProgressAt(50);
+  Trigger("actPageSetup");
+  ASSERT_EQ(dialogs->Progresses().size(), 1u);
+  EXPECT_EQ(dialogs->Progresses()[0].last, 50);
+  EXPECT_EQ(window->Prepared().orientation, Orientation::Portrait);
+  EXPECT_EQ(window->Prepared().pages.size(), 3u);
+  EXPECT_TRUE(dialogs->Texts(Kind::MessageBox).isEmpty());
+}
+
+// ShowPreview prepares with a progress window over the rows (the list's [TOTALPAGES#] lays
+// its 100 rows out twice); a cancel there shows no window.
+TEST_F(Preview, ShowPreviewTellsTheRowsAndACancelShowsNothing) {
+  dialogs->Drive([](QDialog&) { return kit::mrCancel; });
+  ShowPreview(nullptr, design);
+  ASSERT_EQ(dialogs->Progresses().size(), 1u);
+  EXPECT_EQ(dialogs->Progresses()[0].total, 200);
+  EXPECT_EQ(dialogs->Progresses()[0].last, 200);
+  EXPECT_EQ(dialogs->Texts(Kind::Modal), QStringList(QStringLiteral("frmVistaPrevia")));
+
+  dialogs->Clear();
+  dialogs->CancelProgressAt(30);
+  ShowPreview(nullptr, design);
+  EXPECT_EQ(dialogs->Progresses().back().last, 50);
+  EXPECT_TRUE(dialogs->Prompts().empty()) << "no preview and no message";
+}
+
 TEST(PreviewHook, TheOwnerAdjustsTheWindowBeforeItShows) {
   testsupport::ScopedDialogs dialogs;
   Report empty;

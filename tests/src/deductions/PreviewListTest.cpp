@@ -50,5 +50,28 @@ TEST_F(PreviewList, ThePreviewShowsEveryRowOfTheQueryWithTheWindowsAdjustment) {
   EXPECT_EQ(Qry().RecNo(), filas) << "previewing never moves the grid";
 }
 
+// The list is prepared with a progress window over its rows that reaches their total; a
+// cancel at a row shows no preview, and the next click previews again.
+TEST_F(PreviewList, PreparingTellsItsRowsAndACancelShowsNoPreview) {
+  Cargar();
+  Ventana().ConsultarEmpresa();
+  const int filas = Qry().RecordCount();
+  QToolButton* preliminar = Ventana().findChild<QToolButton*>(QStringLiteral("SpBPreliminar"));
+
+  Dialogos().CancelProgressAt(50);
+  preliminar->click();
+  ASSERT_EQ(Dialogos().Progresses().size(), 1u);
+  EXPECT_EQ(Dialogos().Progresses()[0].total, filas);
+  EXPECT_EQ(Dialogos().Progresses()[0].last, 50);
+  EXPECT_TRUE(Dialogos().Prompts().empty()) << "no preview, no message";
+
+  Dialogos().Drive([](QDialog&) { return kit::mrCancel; });
+  preliminar->click();
+  ASSERT_EQ(Dialogos().Progresses().size(), 2u);
+  EXPECT_EQ(Dialogos().Progresses()[1].caption, QStringLiteral("Preparando"));
+  EXPECT_EQ(Dialogos().Progresses()[1].last, filas);
+  EXPECT_EQ(Dialogos().Texts(Kind::Modal), QStringList(QStringLiteral("frmVistaPrevia")));
+}
+
 }  // namespace
 }  // namespace deductiontest

@@ -88,6 +88,30 @@ TEST_F(PrintedList, ACancelledPrintDialogPrintsNothing) {
   EXPECT_TRUE(Mensajes().isEmpty());
 }
 
+// Preparing the list shows its rows in a progress window; a cancel there asks for no printer
+// and prints nothing, and the grid stays where it was.
+TEST_F(PrintedList, ACancelWhilePreparingPrintsNothing) {
+  Cargar();
+  Ventana().ConsultarEmpresa();
+  const int filas = Qry().RecordCount();
+  Qry().Last();
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
+  Dialogos().AnswerPrinter(pdf);
+  Dialogos().CancelProgressAt(50);
+  Ventana().findChild<QToolButton*>(QStringLiteral("SpBImprimir"))->click();
+  ASSERT_EQ(Dialogos().Progresses().size(), 1u);
+  EXPECT_EQ(Dialogos().Progresses()[0].total, filas);
+  EXPECT_EQ(Dialogos().Progresses()[0].last, 50);
+  EXPECT_TRUE(Dialogos().Prompts().empty()) << "no print dialog, no message";
+  EXPECT_FALSE(QFile::exists(pdf));
+  EXPECT_EQ(Qry().RecNo(), filas);
+
+  Ventana().findChild<QToolButton*>(QStringLiteral("SpBImprimir"))->click();
+  EXPECT_EQ(Dialogos().Progresses().back().last, filas);
+  EXPECT_GT(Paginas(pdf), 1) << "the next Imprimir prints";
+}
+
 // A printer that does not take the job: one Spanish message, and the window goes on.
 TEST_F(PrintedList, APrinterThatFailsIsToldAndTheWindowStaysUsable) {
   Cargar();
