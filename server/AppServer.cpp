@@ -64,7 +64,7 @@ class AppServerImpl {
   protocol::Response Handle(const protocol::Request& request, const RequestOrigin& origin = {}) {
     try {
       Executor executor(pool_.Connection(), *dialect_);
-      dialect_->BeginRequest(executor.Database());
+      dialect_->BeginRequest(executor.Database(), limits_.TimeoutSeconds());
       RequestLimits limits(limits_, executor.Database());
       std::optional<Executor> owner = OwnerExecutor();
       Executor& ownerExecutor = owner ? *owner : executor;
@@ -89,7 +89,7 @@ class AppServerImpl {
   QByteArray HandleEncoded(const QString& token, const protocol::OpenRequest& body) {
     try {
       Executor executor(pool_.Connection(), *dialect_);
-      dialect_->BeginRequest(executor.Database());
+      dialect_->BeginRequest(executor.Database(), limits_.TimeoutSeconds());
       RequestLimits limits(limits_, executor.Database());
       std::optional<Executor> owner = OwnerExecutor();
       ScopeRequest(executor, owner ? *owner : executor, token);

@@ -494,15 +494,16 @@ QSqlDatabase PostgresDialect::Open(const QString& connectionName) const {
   if (!options_.isEmpty()) db.setConnectOptions(options_);
   db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
   OpenOrRaise(db, connectionName, database_);
-  BeginRequest(db);
+  BeginRequest(db, 0);
   RememberPgBackend(db);
   return db;
 }
 
-void PostgresDialect::BeginRequest(QSqlDatabase& db) const {
+void PostgresDialect::BeginRequest(QSqlDatabase& db, int statementTimeoutSeconds) const {
   ExecOrFail(db, QStringLiteral("RESET ALL; SET DateStyle TO '%1'; SET TimeZone TO 'UTC'; "
-                                "SET client_min_messages TO warning")
-                     .arg(dateStyle_));
+                                "SET client_min_messages TO warning; SET statement_timeout = %2")
+                     .arg(dateStyle_)
+                     .arg(qint64(statementTimeoutSeconds) * 1000));
 }
 
 QString PostgresDialect::TypeName(const ColumnDef& column) {

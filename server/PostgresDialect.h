@@ -22,8 +22,8 @@ class PostgresDialect : public SqlDialect {
   // Opens a connection in the server's date order, with numbers read as doubles.
   QSqlDatabase Open(const QString& connectionName) const override;
   // Every setting back to its default, then the date order, time zone and message level of
-  // Open, in one round trip.
-  void BeginRequest(QSqlDatabase& db) const override;
+  // Open and the statement time limit, in one round trip.
+  void BeginRequest(QSqlDatabase& db, int statementTimeoutSeconds) const override;
   QStringList CreateTable(const TableDef& table) const override;
   // The name folded to lower case, as the engine keeps unquoted names, and quoted.
   QString Quote(const QString& name) const override;

@@ -69,8 +69,9 @@ class SqlDialect {
   virtual void Rollback(QSqlDatabase& db) const = 0;
   // Puts the connection's session settings back to the server's own at the start of every
   // request: a client statement may change one (a function called in a write's condition, which
-  // commits), and the connection serves the next request, perhaps another user's.
-  virtual void BeginRequest(QSqlDatabase& db) const {}
+  // commits), and the connection serves the next request, perhaps another user's. Engines
+  // that keep the time limit as a setting set `statementTimeoutSeconds` with them (0: none).
+  virtual void BeginRequest(QSqlDatabase& db, int statementTimeoutSeconds) const {}
 
   // A transaction in which the engine itself refuses every write, for a read provider's
   // statement; engines that refuse writes otherwise (SQLite's guard) need none.

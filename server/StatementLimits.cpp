@@ -5,7 +5,6 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -127,13 +126,7 @@ RequestLimits::RequestLimits(StatementLimits& limits, QSqlDatabase& db)
           handle, SQLITE_LIMIT_LENGTH, int(std::min<qint64>(limits_.MaxBytes(), INT_MAX)));
     }
   } else if (PGconn* connection = DriverHandle<PGconn>(db, {"PGconn*", "pg_conn*"})) {
-    // Set at every request: whatever a statement did to the setting lasts no longer.
-    QSqlQuery set(db);
-    if (!set.exec(QStringLiteral("SET statement_timeout = %1")
-                      .arg(qint64(limits_.TimeoutSeconds()) * 1000))) {
-      throw rtl::EDatabaseError(
-          QStringLiteral("Error de la base de datos: %1").arg(EngineError(set.lastError())));
-    }
+    // The time limit itself is the session's statement_timeout (SqlDialect::BeginRequest).
     engine_->pgCancel = PQgetCancel(connection);
   }
   outer_ = tCurrent;

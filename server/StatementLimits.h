@@ -1,7 +1,8 @@
 #pragma once
 // The bounds every request's statements run under, so that no client holds the server:
 // - each statement has a time limit (SQLite: a progress handler that checks the clock while
-//   the engine works; PostgreSQL: the session's statement_timeout, set at every request);
+//   the engine works; PostgreSQL: the session's statement_timeout, which SqlDialect::BeginRequest sets at every
+//   request with the session's other settings);
 // - an answer carries at most so many rows and bytes;
 // - when the server stops, the statements still running are cancelled and no new request
 //   starts one.
