@@ -450,8 +450,15 @@ TEST_F(HostileStatements, AValueLongerThanAnAnswerIsNeverBuilt) {
         << sql;
   }
   const qint64 peakAfter = StatusKb(server_.Pid(), "VmHWM");
+#ifndef __SANITIZE_ADDRESS__
+  // Under AddressSanitizer the refused values' freed memory waits in its quarantine, so the
+  // peak measures the sanitizer (the sanitizer build checks the reading, not its size).
   EXPECT_LT(peakAfter - peakBefore, 16 * 1024)
       << "peak grew from " << peakBefore << " kB to " << peakAfter << " kB";
+#else
+  (void)peakBefore;
+  (void)peakAfter;
+#endif
   const protocol::Response next = Open(token, "SELECT LENGTH(zeroblob(500000)) AS N");
   EXPECT_TRUE(next.ok) << next.error.toStdString();
 }
