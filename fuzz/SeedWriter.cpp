@@ -1,14 +1,17 @@
-// Writes the seed inputs of the protocol and data-packet fuzz targets: a few messages of each
-// kind, as the protocol suite builds them, encoded by the codec, and packets saved by a client
-// dataset as the data suite fills it. Run once when the message layout
+// Writes the seed inputs of the protocol, data-packet and prepared-report fuzz targets: a few
+// messages of each kind, as the protocol suite builds them, encoded by the codec; packets saved
+// by a client dataset as the data suite fills it; a prepared report as the report suite's. Run once when the message layout
 // changes: fuzz_seed_writer <fuzz/corpus folder>.
+#include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/report/preview/PreparedFile.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variants.h"
 #include "protocol/Codec.h"
@@ -63,9 +66,47 @@ QByteArray Packet(bool withChanges) {
   return ds.SaveToBytes();
 }
 
+// Two pages with every kind of item and style, an outline entry and an error message.
+QByteArray Prepared() {
+  report::PreparedReport r;
+  r.paperWidthMm = 279.4;
+  r.paperHeightMm = 215.9;
+  r.orientation = report::Orientation::Landscape;
+  r.leftMarginMm = 12.5;
+  report::TextStyle bold;
+  bold.font.bold = true;
+  bold.font.color = QColor(10, 20, 30);
+  bold.hAlign = report::HAlign::Right;
+  bold.vAlign = report::VAlign::Center;
+  bold.html = true;
+  const uint16_t plain = r.TextStyleIndex(report::TextStyle{}), strong = r.TextStyleIndex(bold);
+  report::BoxStyle box;
+  box.fill = QColor(192, 192, 192);
+  box.frame.sides = report::FrameTop | report::FrameBottom;
+  box.frame.style = Qt::DashLine;
+  const uint16_t boxStyle = r.BoxStyleIndex(box);
+  const uint16_t pen = r.PenIndex(report::LinePen{QColor(Qt::red), 2, Qt::DotLine});
+  QImage logo(8, 4, QImage::Format_ARGB32);
+  logo.fill(QColor(0, 0, 255));
+  const uint32_t image = r.ImageIndex(logo);
+  for (int p = 0; p < 2; ++p) {
+    report::PreparedPage page(1056, 816);
+    page.AddText(QRectF(10, 10, 200, 20), QStringLiteral("Página %1 — ñandú").arg(p + 1), strong);
+    page.AddText(QRectF(10, 40, 200, 20), QString(), plain);
+    page.AddRect(QRectF(5, 5, 300, 60), boxStyle);
+    page.AddLine(QPointF(10, 100), QPointF(500, 100), pen);
+    page.AddImage(QRectF(400, 10, 80, 40), image, report::kImageKeepAspect | report::kImageCenter);
+    r.pages.push_back(std::move(page));
+  }
+  r.outline.push_back({QStringLiteral("Empresa 1"), 1, 33.5});
+  r.AddError(QStringLiteral("Memo3: [X]: no existe"));
+  return report::SavePrepared(r);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seed_writer <corpus folder>\n");
     return 2;
@@ -112,5 +153,6 @@ int main(int argc, char** argv) {
         EncodeResponse(Response::Failure(kSessionExpiredClass, "La sesión ha vencido.")));
   Write(packets, "rows", Packet(false));
   Write(packets, "change-log", Packet(true));
+  Write(QString::fromLocal8Bit(argv[1]) + "/prepared_report", "two-pages.zprp", Prepared());
   return 0;
 }
