@@ -7,12 +7,12 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 #include "src/services/QueryHelpers.h"
 
 namespace deductions {
 
-int EmpresaActual() { return module::Sesion().gStCodiEmpr.trimmed().toInt(); }
+int EmpresaActual() { return session::Sesion().gStCodiEmpr.trimmed().toInt(); }
 
 namespace {
 
@@ -145,7 +145,7 @@ void TDtmZaRadid::SetRemoteServer(data::SDCOMConnection* connection) {
 }
 
 void TDtmZaRadid::QryZaRadidNewRecord(data::TDataSet& ds) {
-  const module::TSesion& s = module::Sesion();
+  const session::TSesion& s = session::Sesion();
   F(ds, "COD_EMPR").SetValue(EmpresaActual());
   F(ds, "ACT_USUA").SetAsString(s.gStCodUsua);
   F(ds, "ACT_HORA").SetAsDateTime(rtl::Now());
@@ -154,7 +154,7 @@ void TDtmZaRadid::QryZaRadidNewRecord(data::TDataSet& ds) {
 
 void TDtmZaRadid::QryZaRadidAfterEdit(data::TDataSet& ds) {
   // The stamp is the time editing began, not the time of the post.
-  F(ds, "ACT_USUA").SetAsString(module::Sesion().gStCodUsua);
+  F(ds, "ACT_USUA").SetAsString(session::Sesion().gStCodUsua);
   F(ds, "ACT_HORA").SetAsDateTime(rtl::Now());
   F(ds, "ACT_ESTA").SetAsString(QStringLiteral("M"));
 }
@@ -242,7 +242,7 @@ bool TDtmZaRadid::frxRptZaRadidGetValue(const QString& VarName, QVariant& Value)
   } else if (VarName.compare(QLatin1String("gSmCodEmpr"), Qt::CaseInsensitive) == 0) {
     Value = EmpresaActual();
   } else if (VarName.compare(QLatin1String("gStCodUsua"), Qt::CaseInsensitive) == 0) {
-    Value = CodiUsua ? CodiUsua() : module::Sesion().gStCodUsua;
+    Value = CodiUsua ? CodiUsua() : session::Sesion().gStCodUsua;
   } else if (VarName.compare(QLatin1String("gStNomProg"), Qt::CaseInsensitive) == 0) {
     Value = QString::fromLatin1(kCodigoPrograma);
   } else {

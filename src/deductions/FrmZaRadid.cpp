@@ -17,7 +17,7 @@
 #include "src/deductions/DtmZaRadid.h"
 #include "platform/rtl/Exceptions.h"
 #include "src/deductions/RptZaRadid.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace deductions {
 
@@ -43,7 +43,7 @@ TfrmZaRadid::TfrmZaRadid(TDtmZaRadid& dtm, QWidget* parent)
 
 TfrmZaRadid::~TfrmZaRadid() { dtm_.CodiUsua = nullptr; }
 
-QString TfrmZaRadid::CodiUsua() const { return module::Sesion().gStCodUsua; }
+QString TfrmZaRadid::CodiUsua() const { return session::Sesion().gStCodUsua; }
 
 void TfrmZaRadid::ConstruirColumnas() {
   kit::TDBGridColumns& columnas = DBGFrm()->Columns();
@@ -142,7 +142,7 @@ void TfrmZaRadid::IniciarForma() {
   for (kit::TZPField* b : {zpFldCodEmpl_, zpFldCodConc_}) b->SetDataSet(qry);
   zNtsCodEmpl_->SetDataSet(qry);
   zInfoAyuda1_->SetDataSet(qry);
-  module::Sesion().gStCodProg = QString::fromLatin1(kCodigoPrograma);
+  session::Sesion().gStCodProg = QString::fromLatin1(kCodigoPrograma);
   // The previews of the module's reports get the window's adjustment.
   NvAsignarRptPreview();
 }

@@ -42,7 +42,7 @@
 #include "src/framework/LoginResult.h"
 #include "src/framework/ServerClock.h"
 #include "src/framework/UnsavedEdit.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace framework {
 
@@ -387,7 +387,7 @@ void TfrmFormaMaestro::closeEvent(QCloseEvent* event) {
     // A session the server forgot needs no new login just to say goodbye.
     const data::TSessionRecoveryPause sinReingreso(dcomCnction_->SessionRecovery());
     try {
-      QVariantList args{module::Sesion().gStCodProg};
+      QVariantList args{session::Sesion().gStCodProg};
       dcomCnction_->Call(QStringLiteral("ActualizarSalidas"), args);
     } catch (...) {
       // The exit report is a courtesy to the server: the window closes anyway.

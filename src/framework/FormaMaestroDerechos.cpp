@@ -17,12 +17,12 @@
 #include "platform/kit/ZentiaDBgrid.h"
 #include "platform/rtl/Exceptions.h"
 #include "src/framework/FormaMaestro.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace framework {
 
 void TfrmFormaMaestro::AplicarDerechos(const QString& texto) {
-  derechos_ = DecodificarDerechos(texto, module::Sesion().gInPosTipoUsua);
+  derechos_ = DecodificarDerechos(texto, session::Sesion().gInPosTipoUsua);
   AplicarDerechosNavegador(*navegador_, derechos_);
   if (!derechos_.consulta) dbQbe1_->setEnabled(false);
 
@@ -38,7 +38,7 @@ void TfrmFormaMaestro::AplicarDerechos(const QString& texto) {
   }
 
   AplicarDerechosFormaVista();
-  gDtsLogsDeta_->SetUsua(module::Sesion().gStCodUsua);
+  gDtsLogsDeta_->SetUsua(session::Sesion().gStCodUsua);
 
   mnuBorradoGrupo_->menuAction()->setVisible(derechos_.BorradoEnGrupo());
   mnuActualizacionGrupo_->menuAction()->setVisible(derechos_.ActualizacionEnGrupo());

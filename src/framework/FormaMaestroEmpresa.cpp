@@ -17,7 +17,7 @@
 #include "src/framework/FormaMaestro.h"
 #include "src/framework/HostFilter.h"
 #include "src/framework/ProcessFlagList.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace framework {
 
@@ -36,7 +36,7 @@ void Colorear(QLabel* panel, kit::TColor color) {
 }  // namespace
 
 void TfrmFormaMaestro::cmbEmpresaChange() {
-  module::TSesion& s = module::Sesion();
+  session::TSesion& s = session::Sesion();
   const QString codigo = cmbEmpresa_->CodigoActual();
   // A row being edited belongs to the company shown: it is posted before the data of another
   // one replaces it; when it cannot be, the selector goes back and the row stays as typed.
@@ -100,7 +100,7 @@ void TfrmFormaMaestro::LeerBanderas() {
   banderas_.clear();
   auto* digiflags = mainMenu_->findChild<QAction*>(QStringLiteral("MnuIGnDigif"));
   try {
-    banderas_ = LeerBanderasPrograma(*cdsTemporal_, module::Sesion().gStCodProg);
+    banderas_ = LeerBanderasPrograma(*cdsTemporal_, session::Sesion().gStCodProg);
   } catch (...) {
     if (digiflags) digiflags->setEnabled(false);
     throw;
@@ -133,7 +133,7 @@ void TfrmFormaMaestro::PrimeraApertura() {
 
 void TfrmFormaMaestro::AplicarFiltroHost(data::SClientDataSet& ds) {
   // The statement scoped to the company with the host's condition rebuilt.
-  const module::TSesion& s = module::Sesion();
+  const session::TSesion& s = session::Sesion();
   const QString condicion = s.gStCondicion.trimmed();
   ds.Close();
   ds.SetCommandText(SentenciaFiltroHost(ds.CommandText(), dbQbe1_->Tag() != 0,

@@ -21,7 +21,7 @@
 #include "platform/kit/ZSDBQbe.h"
 #include "src/framework/FormaMaestro.h"
 #include "src/framework/Help.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace framework {
 
@@ -157,7 +157,7 @@ void TfrmFormaMaestro::GnNormaFormCreate() {
 
 void TfrmFormaMaestro::MnuIGnDigifClick() {
   if (banderas_.isEmpty()) return;
-  const module::TSesion& s = module::Sesion();
+  const session::TSesion& s = session::Sesion();
   kit::TContextoBanderas contexto{TagAplicacion(), s.gStCodProg, s.gStCodUsua, derechos_.auditor};
   kit::TDlgDigiflags dialogo(this, banderas_, dcomCnction_, contexto);
   dialogo.setObjectName(QStringLiteral("DlgDigiflags"));
@@ -229,7 +229,7 @@ void TfrmFormaMaestro::MenusEnEjecucion() {
 }
 
 void TfrmFormaMaestro::Ayuda1Click() {
-  const TAyudaAbierta ayuda = AbrirAyuda(*cdsTemporal_, module::Sesion().gStCodProg);
+  const TAyudaAbierta ayuda = AbrirAyuda(*cdsTemporal_, session::Sesion().gStCodProg);
   if (!ayuda.problema.isEmpty())
     kit::MessageBox(this, ayuda.problema, kit::TApplication::Instance().Title(),
                     kit::MB_OK | kit::MB_ICONWARNING);
@@ -243,7 +243,7 @@ void TfrmFormaMaestro::zzz1Click() {
 }
 
 void TfrmFormaMaestro::ImgZentiaClick() {
-  const module::TSesion& s = module::Sesion();
+  const session::TSesion& s = session::Sesion();
   MostrarAcercaDe(this, notasZentia_->TituloForma(), s.gStCodProg, s.gStVersionHost, s.gStFechaHost,
                   gStSvrDate, gStSvrVersion);
 }

@@ -6,7 +6,7 @@
 
 namespace framework {
 
-QVariantList SolicitudLogin(const module::TSesion& sesion, const QString& ipv4) {
+QVariantList SolicitudLogin(const session::TSesion& sesion, const QString& ipv4) {
   bool numero = false;
   const qint32 empresa = sesion.gStCodiEmpr.trimmed().toInt(&numero);
   return {sesion.gStContexto,

@@ -13,7 +13,7 @@
 #include "src/deductions/FrmZaRadid.h"
 #include "src/framework/FormaMaestro.h"
 #include "src/framework/RptPreview.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 #include "src/services/DtmGnLibre.h"
 
 namespace module {

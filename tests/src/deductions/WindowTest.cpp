@@ -43,7 +43,7 @@ class DeductionWindow : public DeductionSuite {
 TEST_F(DeductionWindow, IsDressedForTheDeductions) {
   EXPECT_EQ(Ventana().windowTitle(),
             "GESTION ADMON. DE REC. HUMANOS - Nómina - Maestro Descuentos Adicionales de Cuotas");
-  EXPECT_EQ(module::Sesion().gStCodProg, "ZZaRadid");
+  EXPECT_EQ(session::Sesion().gStCodProg, "ZZaRadid");
   QStringList columnas, titulos;
   const kit::TDBGridColumns& c = Ventana().DBGFrm()->Columns();
   for (int i = 0; i < c.Count(); ++i) {

@@ -66,7 +66,7 @@ TEST_F(WindowData, CompanyChangeColoursAndTheZeroCompany) {
     for (const char* panel : {"Panel4", "PD", "pnlUsuario", "pnlPrograma", "pnlEmpresa"})
       EXPECT_EQ(ColorDe(w, panel).toInt(), p.color) << panel;
     EXPECT_EQ(framework::TagAplicacion(), p.tag);
-    EXPECT_EQ(module::Sesion().gStCodiEmpr, QString::fromLatin1(p.sesion));
+    EXPECT_EQ(session::Sesion().gStCodiEmpr, QString::fromLatin1(p.sesion));
     EXPECT_EQ(w.Navegador()->VisibleButtons().Contains(kit::nbInsert), p.insertar);
     // Every company opens empty until the user asks for rows.
     EXPECT_TRUE(Maestro().Active());

@@ -1,6 +1,6 @@
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
-namespace module {
+namespace session {
 
 TSesion& Sesion() {
   static TSesion sesion;
@@ -9,4 +9,4 @@ TSesion& Sesion() {
 
 void LimpiarSesion() { Sesion() = TSesion{}; }
 
-}  // namespace module
+}  // namespace session

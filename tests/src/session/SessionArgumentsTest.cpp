@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "src/module/SessionArguments.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionArguments.h"
+#include "src/session/SessionState.h"
 
 namespace {
 
-using module::CargarSesion;
-using module::ExtraerCondicionFiltro;
-using module::SepararVersionHost;
-using module::Sesion;
+using session::CargarSesion;
+using session::ExtraerCondicionFiltro;
+using session::SepararVersionHost;
+using session::Sesion;
 
 struct FiltroCase {
   const char* name;
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HostVersion,
 
 class SessionLoad : public ::testing::Test {
  protected:
-  void TearDown() override { module::LimpiarSesion(); }
+  void TearDown() override { session::LimpiarSesion(); }
 };
 
 // Every argument lands in its own session value; a mix-up would log the user into the
@@ -100,7 +100,7 @@ TEST_F(SessionLoad, BlankFilterStaysAsItCame) {
 
 TEST_F(SessionLoad, ReleaseClearsEverything) {
   CargarSesion({"HTTP", "c", "s", "u", "p", "1D", "", "v;f"});
-  module::LimpiarSesion();
+  session::LimpiarSesion();
   EXPECT_TRUE(Sesion().gStProtocolo.isEmpty());
   EXPECT_TRUE(Sesion().gStServerNameNet.isEmpty());
 }

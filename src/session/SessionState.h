@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace module {
+namespace session {
 
 struct TSesion {
   // From the host's load call.
@@ -43,4 +43,4 @@ TSesion& Sesion();
 // Empties every session value (the library being released).
 void LimpiarSesion();
 
-}  // namespace module
+}  // namespace session
