@@ -38,12 +38,7 @@ TfrmZaRadid::TfrmZaRadid(TDtmZaRadid& dtm, QWidget* parent)
   NotasZentia()->SetTituloForma(QStringLiteral("Descuentos Adicionales de Cuotas"));
   ConstruirColumnas();
   ConstruirForma();
-  dtm_.CodiUsua = [this] { return CodiUsua(); };
 }
-
-TfrmZaRadid::~TfrmZaRadid() { dtm_.CodiUsua = nullptr; }
-
-QString TfrmZaRadid::CodiUsua() const { return session::Sesion().gStCodUsua; }
 
 void TfrmZaRadid::ConstruirColumnas() {
   kit::TDBGridColumns& columnas = DBGFrm()->Columns();
@@ -179,7 +174,7 @@ void TfrmZaRadid::ZPFldCodEmplClick() {
   sql << QStringLiteral(
              "SELECT A.COD_EMPL, A.NRO_CONT, B.NOM_EMPL, B.APE_EMPL FROM NM_CONTR A, BI_EMPLE B "
              "WHERE A.COD_EMPR = B.COD_EMPR   AND A.COD_EMPL = B.COD_EMPL   AND A.COD_EMPR = ") +
-             QString::number(EmpresaActual());
+             QString::number(session::EmpresaActual());
   EjecutarCaptura(*zpFldCodEmpl_);
 }
 
@@ -188,7 +183,7 @@ void TfrmZaRadid::ZPFldCodConcClick() {
   QStringList& sql = zpFldCodConc_->SQL();
   sql.clear();
   sql << QStringLiteral("SELECT COD_CONC, NOM_CONC FROM NM_CONCE WHERE COD_EMPR = ") +
-             QString::number(EmpresaActual());
+             QString::number(session::EmpresaActual());
   EjecutarCaptura(*zpFldCodConc_);
   // Whatever the user chose, the row's number follows its current values.
   dtm_.CalcularSecuencia();

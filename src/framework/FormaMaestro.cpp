@@ -48,8 +48,6 @@ namespace framework {
 
 namespace {
 
-int gTagAplicacion = 0;
-
 QLabel* PanelEstado(QWidget* parent, const char* name, int minWidth) {
   auto* panel = new QLabel(parent);
   panel->setObjectName(QString::fromLatin1(name));
@@ -73,9 +71,6 @@ QToolButton* BotonHerramienta(QWidget* parent, const char* name, const QString& 
 }
 
 }  // namespace
-
-int TagAplicacion() { return gTagAplicacion; }
-void SetTagAplicacion(int tag) { gTagAplicacion = tag; }
 
 QVariantList& BufferCopiaRegistro() {
   static QVariantList buffer{QVariant(), QVariant()};

@@ -73,11 +73,6 @@ namespace framework {
 class TGridColorMenu;
 class THintPanel;
 
-// The current company as a number (the application's tag): the dataset rules of the module
-// read it. 0 while the "0" company is selected.
-int TagAplicacion();
-void SetTagAplicacion(int tag);
-
 // What a tool of the window that this version does not offer tells the user.
 inline constexpr const char* kFuncionNoDisponible =
     "Esta función no está disponible en esta versión.";
@@ -237,7 +232,6 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   QString gStMaquina;
   QString gStSqlExcel;
   QString gStSqlBase;
-  QString gStCodiEmprActual;  // the selector's company ("0" included)
 
  private:
   // Layout and components (FormaMaestro.cpp).

@@ -45,15 +45,18 @@ void TfrmFormaMaestro::cmbEmpresaChange() {
     try {
       mainDataSet_->Post();
     } catch (...) {
-      const int anterior = cmbEmpresa_->IndexOfCodigo(gStCodiEmprActual);
+      const int anterior = cmbEmpresa_->IndexOfCodigo(s.gStCodiEmpr);
       if (anterior >= 0) cmbEmpresa_->SetItemIndex(anterior);
       throw;
     }
   }
-  gStCodiEmprActual = codigo;
+  // The session holds the company chosen, "0" included: everything after reads it.
+  s.gStCodiEmpr = codigo;
   dbQbe1_->SetCodEmpresa(codigo);
   cdsGnEmpre_->Close();
-  cdsGnEmpre_->Params().ParamByName(QStringLiteral("PSM_COD_EMPR")).SetAsSmallInt(codigo.toInt());
+  cdsGnEmpre_->Params()
+      .ParamByName(QStringLiteral("PSM_COD_EMPR"))
+      .SetAsSmallInt(session::EmpresaActual());
   cdsGnEmpre_->Open();
   pnlEmpresa_->setText(
       cdsGnEmpre_->IsEmpty()
@@ -61,8 +64,6 @@ void TfrmFormaMaestro::cmbEmpresaChange() {
           : cdsGnEmpre_->FieldByName(QStringLiteral("INI_EMPR"))->AsString().trimmed());
 
   if (codigo != QLatin1String("0")) {
-    s.gStCodiEmpr = codigo;
-    SetTagAplicacion(codigo.toInt());
     if (navegador_->Tag() != 0) {
       navegador_->SetVisibleButtons(navegador_->VisibleButtons() +
                                     kit::TNavButtonSet{kit::nbInsert});
@@ -71,7 +72,6 @@ void TfrmFormaMaestro::cmbEmpresaChange() {
     if (!filtroAplicable_ && mainDataSet_) dbQbe1_->Kquery(QStringLiteral(" AND 1=0"));
     ColoresEstado(codigo == s.gStCodiEmprLogin);
   } else {
-    SetTagAplicacion(0);
     if (navegador_->Tag() == 0) {
       // The tag remembers whether Insert was shown, to show it again for a real company.
       navegador_->SetTag(navegador_->VisibleButtons().Contains(kit::nbInsert) ? 1 : 0);
@@ -83,9 +83,10 @@ void TfrmFormaMaestro::cmbEmpresaChange() {
                                           : QStringLiteral(" WHERE 1=0"));
     }
   }
-  QVariantList args{QVariant(QVariantList{TagAplicacion()})};
+  QVariantList args{QVariant(QVariantList{session::EmpresaActual()})};
   dcomCnction_->Call(QStringLiteral("AsignaEmpresa"), args);
-  for (auto* adjuntos : findChildren<kit::TAdjButton*>()) adjuntos->SetEmpresa(TagAplicacion());
+  for (auto* adjuntos : findChildren<kit::TAdjButton*>())
+    adjuntos->SetEmpresa(session::EmpresaActual());
   if (mainDataSet_) gStSqlBase = mainDataSet_->CommandText();
   LeerBanderas();
 }

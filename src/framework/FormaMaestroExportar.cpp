@@ -89,7 +89,7 @@ void TfrmFormaMaestro::SpBExcelClick() {
 }
 
 void TfrmFormaMaestro::ExpExcelOnCalcFields(data::TDataSet& dataset) {
-  LlenarNivelesExportacion(dcomCnction_, dataset, session::Sesion().gStCodiEmpr.toInt());
+  LlenarNivelesExportacion(dcomCnction_, dataset, session::EmpresaActual());
 }
 
 void TfrmFormaMaestro::spAccessExportClick() {

@@ -158,7 +158,8 @@ void TfrmFormaMaestro::GnNormaFormCreate() {
 void TfrmFormaMaestro::MnuIGnDigifClick() {
   if (banderas_.isEmpty()) return;
   const session::TSesion& s = session::Sesion();
-  kit::TContextoBanderas contexto{TagAplicacion(), s.gStCodProg, s.gStCodUsua, derechos_.auditor};
+  kit::TContextoBanderas contexto{session::EmpresaActual(), s.gStCodProg, s.gStCodUsua,
+                                  derechos_.auditor};
   kit::TDlgDigiflags dialogo(this, banderas_, dcomCnction_, contexto);
   dialogo.setObjectName(QStringLiteral("DlgDigiflags"));
   kit::ShowModal(dialogo);

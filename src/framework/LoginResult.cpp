@@ -7,13 +7,11 @@
 namespace framework {
 
 QVariantList SolicitudLogin(const session::TSesion& sesion, const QString& ipv4) {
-  bool numero = false;
-  const qint32 empresa = sesion.gStCodiEmpr.trimmed().toInt(&numero);
   return {sesion.gStContexto,
           sesion.gStCodUsua,
           sesion.gStPassword,
           sesion.gStTipoUsua,
-          numero ? empresa : 0,
+          session::NumeroEmpresa(sesion.gStCodiEmpr),
           sesion.gStCodProg,
           ipv4,
           sesion.gStProtocolo};

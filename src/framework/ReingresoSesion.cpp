@@ -62,7 +62,7 @@ bool ReingresarSesion(QWidget* ventana, data::SDCOMConnection& conexion, const Q
         return false;
       }
       sesion.gStPassword = intento.gStPassword;
-      QVariantList empresa{QVariant(QVariantList{TagAplicacion()})};
+      QVariantList empresa{QVariant(QVariantList{session::EmpresaActual()})};
       conexion.Call(QStringLiteral("AsignaEmpresa"), empresa);
       return true;
     } catch (const rtl::Exception& error) {

@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 
-#include "src/session/SessionState.h"
 #include "src/services/SequenceNumbers.h"
 #include "src/services/SessionSettings.h"
+#include "src/session/SessionState.h"
 
 namespace services {
 

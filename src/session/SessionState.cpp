@@ -9,4 +9,8 @@ TSesion& Sesion() {
 
 void LimpiarSesion() { Sesion() = TSesion{}; }
 
+int NumeroEmpresa(const QString& codigo) { return codigo.trimmed().toInt(); }
+
+int EmpresaActual() { return NumeroEmpresa(Sesion().gStCodiEmpr); }
+
 }  // namespace session

@@ -26,10 +26,7 @@ namespace deductiontest {
 
 class DeductionSuite : public testsupport::EmbeddedDemoSuite {
  protected:
-  void SetUp() override {
-    session::LimpiarSesion();
-    framework::SetTagAplicacion(0);
-  }
+  void SetUp() override { session::LimpiarSesion(); }
   void TearDown() override {
     // As the library's release does: a row a case left typed is dropped, not asked about.
     module::LiberarTodo();

@@ -37,10 +37,7 @@ struct Entrada {
 
 class WindowSuite : public testsupport::EmbeddedDemoSuite {
  protected:
-  void SetUp() override {
-    session::LimpiarSesion();
-    framework::SetTagAplicacion(0);
-  }
+  void SetUp() override { session::LimpiarSesion(); }
   void TearDown() override {
     Cerrar();
     session::LimpiarSesion();

@@ -168,7 +168,7 @@ TEST_F(WindowStart, EmptyOpenForTheLoginCompany) {
   ASSERT_TRUE(w.Iniciada());
   EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join(u'|').toStdString();
   EXPECT_EQ(w.cmbEmpresa()->CodigoActual(), QStringLiteral("1"));
-  EXPECT_EQ(framework::TagAplicacion(), 1);
+  EXPECT_EQ(session::EmpresaActual(), 1);
   EXPECT_TRUE(Maestro().Active());
   EXPECT_TRUE(Maestro().IsEmpty());
   EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Panel4"))->text(), QStringLiteral("0"));

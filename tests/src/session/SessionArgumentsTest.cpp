@@ -98,6 +98,18 @@ TEST_F(SessionLoad, BlankFilterStaysAsItCame) {
   EXPECT_TRUE(Sesion().gStFechaHost.isEmpty());
 }
 
+// The current company's number: the selector's code, 0 for "0" and while no company is known.
+TEST_F(SessionLoad, TheCompanyNumberFollowsTheCompanyCode) {
+  const struct {
+    const char* codigo;
+    int numero;
+  } casos[] = {{"12", 12}, {" 7 ", 7}, {"0", 0}, {"", 0}, {"1D", 0}};
+  for (const auto& c : casos) {
+    Sesion().gStCodiEmpr = QString::fromLatin1(c.codigo);
+    EXPECT_EQ(session::EmpresaActual(), c.numero) << c.codigo;
+  }
+}
+
 TEST_F(SessionLoad, ReleaseClearsEverything) {
   CargarSesion({"HTTP", "c", "s", "u", "p", "1D", "", "v;f"});
   session::LimpiarSesion();
