@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # sources-listed.sh [ROOT]: every library and program names each of its files in its
 # CMakeLists.txt (the lists are written out, never globbed), so that no source is left out of
-# the build and no header out of its own compile check; in tests/ and bench/ every .cpp file
-# is named, so that no case is left out of the suite. A file belongs to the nearest folder
-# above it with a CMakeLists.txt. Prints every file left out and fails on any.
+# the build and no header out of its own compile check; in tests/, bench/ and fuzz/ every .cpp
+# file is named, so that no case is left out. A file belongs to the nearest folder above it
+# with a CMakeLists.txt. Prints every file left out and fails on any.
 set -u
 root=${1:-$(git rev-parse --show-toplevel)}
 cd "$root" || exit 2
@@ -13,7 +13,7 @@ while IFS= read -r list; do
   dir=$(dirname "$list")
   [ "$dir" = . ] && continue
   case "$dir" in
-    tests | tests/* | bench | bench/*) headers=0 ;;
+    tests | tests/* | bench | bench/* | fuzz | fuzz/*) headers=0 ;;
     *) headers=1 ;;
   esac
   while IFS= read -r file; do
