@@ -1,7 +1,6 @@
 #include "protocol/CborReader.h"
 
 #include <QFloat16>
-#include <QtEndian>
 #include <cstring>
 #include <limits>
 
