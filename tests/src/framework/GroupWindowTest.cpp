@@ -232,6 +232,11 @@ TEST_F(GroupWindow, LogGeneralUpdatesExactlyTheRowsOfTheQuery) {
   auto& w = Consultar(QStringLiteral("SELECT * FROM NM_DESDO D WHERE D.COD_EMPR = 1 AND "
                                      "D.COD_CONC = %1 AND D.SEC_CONC > 4 ORDER BY D.SEC_CONC")
                           .arg(c));
+  // The column list made at start-up: the data fields but the company and audit columns.
+  QStringList columnas;
+  for (const auto& campo : w.ListaCampos())
+    columnas << campo.lStNombCampo + u'/' + campo.lStTipoCampo;
+  EXPECT_EQ(T(columnas), "COD_EMPL/N | NRO_CONT/S | COD_CONC/N | SEC_CONC/N | FEC_PROC/D | NUM_CUOT/N");
   const QString fecha =
       rtl::FormatDateTime(rtl::FormatSettings().ShortDateFormat, rtl::EncodeDate(2026, 3, 9));
   Teclear(w, {{"NUM_CUOT", "7.5"}, {"FEC_PROC", fecha}});
