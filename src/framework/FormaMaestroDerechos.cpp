@@ -83,7 +83,9 @@ void TfrmFormaMaestro::BeforeInsertMaestro(data::TDataSet& dataset) {
 
 void TfrmFormaMaestro::BeforeDeleteMaestro(data::TDataSet& dataset) {
   if (!derechos_.borrado) rtl::Abort();
-  if (kit::MessageBox(this, QStringLiteral("Eliminar Registro ?"),
+  // The group delete row by row asked once for the whole selection.
+  if (!borrandoEnGrupo_ &&
+      kit::MessageBox(this, QStringLiteral("Eliminar Registro ?"),
                       kit::TApplication::Instance().Title(),
                       kit::MB_OKCANCEL | kit::MB_ICONQUESTION) != kit::IDOK) {
     rtl::Abort();

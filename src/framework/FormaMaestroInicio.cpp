@@ -92,7 +92,11 @@ void TfrmFormaMaestro::FormCreate() {
   const TResultadoLogin login = TResultadoLogin::Desde(valores);
   // 9-10.
   pnlPrograma_->setText(sesion.gStCodProg);
-  Lista.clear();
+  // The group update's column list, from the main dataset's fields.
+  if (mainDataSet_)
+    PLsGn_GenerarEstructura(*mainDataSet_, Lista);
+  else
+    PLsGn_LiberarEstructura(Lista);
   Bandera = true;
   gStMaquina = win::CurrentMachine().ComputerName();
   // 11. The menu's one-time values are read (and cleared) whatever the result.

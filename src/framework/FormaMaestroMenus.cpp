@@ -101,13 +101,20 @@ void TfrmFormaMaestro::CrearMenuPrincipal() {
       Submenu(mnuEdicion_, QStringLiteral("Borrado en Grupo"), QStringLiteral("MnuBorradoGrupo"));
   mnuActualizacionGrupo_ = Submenu(mnuEdicion_, QStringLiteral("Actualizacion en Grupo"),
                                    QStringLiteral("MnuActualizacionGrupo"));
-  for (QMenu* grupo : {mnuBorradoGrupo_, mnuActualizacionGrupo_}) {
-    const QString base = grupo->objectName();
-    for (const auto& [caption, sufijo] :
-         {std::pair{"Log Registro", "LogRegistro"}, std::pair{"Log General", "LogGeneral"}}) {
-      auto* a = Item(grupo, QString::fromLatin1(caption), base + QString::fromLatin1(sufijo));
-      kit::Bind(a, &QAction::triggered, this, [this] { FuncionNoDisponible(); });
-    }
+  const struct {
+    QMenu* grupo;
+    const char* caption;
+    const char* sufijo;
+    void (TfrmFormaMaestro::*handler)();
+  } logs[] = {
+      {mnuBorradoGrupo_, "Log Registro", "LogRegistro", &TfrmFormaMaestro::LogRegistro1Click},
+      {mnuBorradoGrupo_, "Log General", "LogGeneral", &TfrmFormaMaestro::LogGeneral1Click},
+      {mnuActualizacionGrupo_, "Log Registro", "LogRegistro", &TfrmFormaMaestro::LogRegistro2Click},
+      {mnuActualizacionGrupo_, "Log General", "LogGeneral", &TfrmFormaMaestro::LogGeneral2Click}};
+  for (const auto& l : logs) {
+    auto* a = Item(l.grupo, QString::fromLatin1(l.caption),
+                   l.grupo->objectName() + QString::fromLatin1(l.sufijo));
+    kit::Bind(a, &QAction::triggered, this, [this, h = l.handler] { (this->*h)(); });
   }
 
   mnuExportar_ = Menu(mainMenu_, QStringLiteral("E&xportar"), "Exportar1");
@@ -216,7 +223,7 @@ void TfrmFormaMaestro::MenusEnEjecucion() {
   auto* suma =
       Item(mnuHerramientas_, QStringLiteral("&Sumatoria Columna"), QStringLiteral("MnuSumatoria"));
   Glifo(suma, "sumatoria");
-  kit::Bind(suma, &QAction::triggered, this, [this] { FuncionNoDisponible(); });
+  kit::Bind(suma, &QAction::triggered, this, [this] { MnuSumatoriaClick(); });
   auto* calculadora =
       Item(mnuHerramientas_, QStringLiteral("Calculadora"), QStringLiteral("MnuCalculadora"));
   Glifo(calculadora, "calculadora");
