@@ -86,6 +86,10 @@ TLecturaOpciones LeerOpciones(const QStringList& argumentos) {
   return lectura;
 }
 
+bool SinPantalla(const TLecturaOpciones& lectura) {
+  return lectura.ayuda || (lectura.opciones && lectura.opciones->Desatendida());
+}
+
 QString TextoAyuda() {
   return QStringLiteral(
       "zentia-menu: abre un módulo de Zentia con la sesión del usuario.\n"

@@ -35,6 +35,9 @@ struct TLecturaOpciones {
   bool ayuda = false;  // --help was asked for
 };
 TLecturaOpciones LeerOpciones(const QStringList& argumentos);
+// Whether the run of a command line so read shows nothing on a screen (--help, --screenshot,
+// --pdf in any of their forms), so that it can be drawn offscreen where there is no display.
+bool SinPantalla(const TLecturaOpciones& lectura);
 // The options' description for --help.
 QString TextoAyuda();
 

@@ -1,6 +1,5 @@
 #include "protocol/Codec.h"
 
-#include <QCborStreamReader>
 #include <QCborStreamWriter>
 #include <algorithm>
 #include <cstring>
@@ -8,6 +7,7 @@
 #include <utility>
 
 #include "platform/rtl/DateTime.h"
+#include "protocol/CborReader.h"
 #include "protocol/OpenResponseReader.h"
 
 namespace protocol {
@@ -20,6 +20,9 @@ namespace {
 // Message kinds on the wire.
 enum Kind : int { kNone = 0, kLogin = 1, kOpen = 2, kApply = 3, kCall = 4 };
 
+// The items of a response's body after its five of head, by kind.
+constexpr int kResponseBodyFields[] = {0, 4, 3, 3, 2};
+
 // Arrays nest at most this deep; deeper input is refused rather than recursed into.
 constexpr int kMaxDepth = 32;
 
@@ -30,10 +33,6 @@ constexpr qsizetype kMaxReserve = 1024;
 template <typename List>
 void ReserveFor(List& list, qsizetype declared) {
   list.reserve(std::min(declared, kMaxReserve));
-}
-
-[[noreturn]] void Malformed(const char* what) {
-  throw DecodeError(QStringLiteral("Mensaje mal formado: %1").arg(QLatin1String(what)));
 }
 
 // ---- writing ----
@@ -124,69 +123,11 @@ class Writer {
 
 // ---- reading ----
 
-class Reader {
+// The codec's values over the one reader of the wire: nested arrays bounded in depth, and
+// in a request every item counted against kMaxRequestItems.
+class Reader : public CborReader {
  public:
-  explicit Reader(const QByteArray& bytes) : r_(bytes) {}
-
-  // Enters an array of known length and returns that length.
-  qsizetype EnterArray() {
-    if (!r_.isArray() || !r_.isLengthKnown()) Malformed("se esperaba un arreglo");
-    const quint64 n = r_.length();
-    // Every element takes at least one byte: a larger count cannot be honest.
-    if (n > quint64(remaining_())) Malformed("longitud imposible");
-    if (!r_.enterContainer()) Malformed("arreglo ilegible");
-    return qsizetype(n);
-  }
-  void LeaveArray() {
-    if (r_.hasNext()) Malformed("elementos de más");
-    if (!r_.leaveContainer()) Malformed("arreglo sin cerrar");
-  }
-
-  // A signed 64-bit integer; larger magnitudes are refused, never wrapped.
-  qint64 Int() {
-    qint64 v = 0;
-    if (r_.isUnsignedInteger()) {
-      const quint64 n = r_.toUnsignedInteger();
-      if (n > quint64(std::numeric_limits<qint64>::max())) Malformed("entero fuera de rango");
-      v = qint64(n);
-    } else if (r_.isNegativeInteger()) {
-      // CBOR carries -1 - n; n up to 2^63 - 1 fits.
-      const quint64 n = quint64(r_.toNegativeInteger()) - 1;
-      if (n > quint64(std::numeric_limits<qint64>::max())) Malformed("entero fuera de rango");
-      v = -1 - qint64(n);
-    } else {
-      Malformed("se esperaba un entero");
-    }
-    r_.next();
-    return v;
-  }
-  bool Bool() {
-    if (!r_.isBool()) Malformed("se esperaba un booleano");
-    const bool v = r_.toBool();
-    r_.next();
-    return v;
-  }
-  QString String() {
-    if (!r_.isString()) Malformed("se esperaba un texto");
-    QString s;
-    auto chunk = r_.readString();
-    while (chunk.status == QCborStreamReader::Ok) {
-      s += chunk.data;
-      chunk = r_.readString();
-    }
-    if (chunk.status == QCborStreamReader::Error) Malformed("texto ilegible");
-    return s;
-  }
-  QByteArray Bytes() {
-    QByteArray b;
-    auto chunk = r_.readByteArray();
-    while (chunk.status == QCborStreamReader::Ok) {
-      b += chunk.data;
-      chunk = r_.readByteArray();
-    }
-    if (chunk.status == QCborStreamReader::Error) Malformed("bytes ilegibles");
-    return b;
-  }
+  using CborReader::CborReader;
 
   // Counts one item of a request (a value, a parameter, a column, a row) against its limit.
   void CountItem() {
@@ -202,93 +143,49 @@ class Reader {
   QVariant Value(int depth = 0) {
     if (depth > kMaxDepth) Malformed("arreglo demasiado anidado");
     CountItem();
-    switch (r_.type()) {
-      case QCborStreamReader::UnsignedInteger:
-      case QCborStreamReader::NegativeInteger:
+    switch (Next()) {
+      case WireItem::Int:
         return QVariant(Int());
-      case QCborStreamReader::ByteArray:
-        return QVariant(Bytes());
-      case QCborStreamReader::String:
+      case WireItem::Bytes:
+        return QVariant(Bytes().toByteArray());
+      case WireItem::Text:
         return QVariant(String());
-      case QCborStreamReader::Array: {
-        const qsizetype n = EnterArray();
+      case WireItem::Array: {
+        const qsizetype n = Array();
         QVariantList list;
         ReserveFor(list, n);
         for (qsizetype i = 0; i < n; ++i) list.append(Value(depth + 1));
-        LeaveArray();
         return QVariant(list);
       }
-      case QCborStreamReader::Tag: {
-        const quint64 tag = quint64(r_.toTag());
-        r_.next();
-        if (tag != kDateTimeTag || !r_.isDouble()) Malformed("etiqueta desconocida");
-        const double days = r_.toDouble();
-        if (!IsWireDate(days)) Malformed("fecha fuera del rango admitido");
-        r_.next();
-        return QVariant::fromValue(rtl::TDateTime(days));
-      }
-      case QCborStreamReader::SimpleType:
-        if (r_.isNull()) {
-          r_.next();
-          return QVariant::fromValue(nullptr);
-        }
-        if (r_.isUndefined()) {
-          r_.next();
-          return QVariant();
-        }
-        if (r_.isBool()) return QVariant(Bool());
-        Malformed("valor simple desconocido");
-      case QCborStreamReader::Float16: {
-        const double v = double(r_.toFloat16());
-        r_.next();
-        return QVariant(v);
-      }
-      case QCborStreamReader::Float: {
-        const double v = double(r_.toFloat());
-        r_.next();
-        return QVariant(v);
-      }
-      case QCborStreamReader::Double: {
-        const double v = r_.toDouble();
-        r_.next();
-        return QVariant(v);
-      }
-      default:
-        Malformed("valor desconocido");
+      case WireItem::Date:
+        return QVariant::fromValue(rtl::TDateTime(Date()));
+      case WireItem::Null:
+        Null();
+        return QVariant::fromValue(nullptr);
+      case WireItem::Undefined:
+        Null();
+        return QVariant();
+      case WireItem::Bool:
+        return QVariant(Bool());
+      case WireItem::Double:
+        return QVariant(Double());
     }
+    Q_UNREACHABLE();
   }
 
   QVariantList List() {
-    if (!r_.isArray()) Malformed("se esperaba un arreglo");
-    QVariant v = Value();
-    return v.toList();
+    if (Next() != WireItem::Array) Malformed("se esperaba un arreglo");
+    return Value().toList();
   }
 
-  void Finish() {
-    if (r_.lastError() != QCborError::NoError) Malformed("CBOR inválido");
-    if (r_.currentOffset() != size_) Malformed("bytes de más");
+  // An int the message keeps (a count, a row, a result); `what` names it in the refusal.
+  int Int32(const char* what, qint64 min = std::numeric_limits<int>::min()) {
+    return int(IntIn(min, std::numeric_limits<int>::max(), what));
   }
-
-  QCborStreamReader& raw() { return r_; }
-  void SetSize(qint64 size) { size_ = size; }
 
  private:
-  qint64 remaining_() const { return size_ - r_.currentOffset(); }
-  QCborStreamReader r_;
-  qint64 size_ = 0;
   qint64 itemsLeft_ = std::numeric_limits<qint64>::max();
 };
-
-void CheckVersion(Reader& r) {
-  const qint64 version = r.Int();
-  if (version != kVersion)
-    throw DecodeError(QStringLiteral("Versión de protocolo no soportada: %1").arg(version));
-}
-
-FieldType TypeFrom(qint64 v) {
-  if (v < int(FieldType::Unknown) || v > int(FieldType::Graphic)) Malformed("tipo de campo");
-  return FieldType(v);
-}
 
 // The head of a CBOR array of known length (major type 4).
 QByteArray ArrayHead(quint64 length) {
@@ -490,12 +387,11 @@ QByteArray EncodeRequest(const Request& request) {
 
 Request DecodeRequest(const QByteArray& bytes) {
   Reader r(bytes);
-  r.SetSize(bytes.size());
   r.LimitItems(kMaxRequestItems);
   Request request;
-  const qsizetype n = r.EnterArray();
+  const qsizetype n = r.Array();
   if (n < 3) Malformed("cabecera incompleta");
-  CheckVersion(r);
+  ReadVersion(r);
   const qint64 kind = r.Int();
   request.token = r.String();
   switch (kind) {
@@ -509,19 +405,17 @@ Request DecodeRequest(const QByteArray& bytes) {
       OpenRequest body;
       body.provider = r.String();
       body.commandText = r.String();
-      const qsizetype count = r.EnterArray();
+      const qsizetype count = r.Array();
       ReserveFor(body.params, count);
       for (qsizetype i = 0; i < count; ++i) {
-        if (r.EnterArray() != 3) Malformed("parámetro");
+        if (r.Array() != 3) Malformed("parámetro");
         r.CountItem();
         Param p;
         p.name = r.String();
-        p.type = TypeFrom(r.Int());
+        p.type = ReadFieldType(r);
         p.value = r.Value(1);
-        r.LeaveArray();
         body.params.append(std::move(p));
       }
-      r.LeaveArray();
       request.body = std::move(body);
       break;
     }
@@ -530,40 +424,33 @@ Request DecodeRequest(const QByteArray& bytes) {
       ApplyRequest body;
       body.provider = r.String();
       body.table = r.String();
-      const qsizetype columns = r.EnterArray();
+      const qsizetype columns = r.Array();
       ReserveFor(body.columns, columns);
       for (qsizetype i = 0; i < columns; ++i) {
-        if (r.EnterArray() != 5) Malformed("columna");
+        if (r.Array() != 5) Malformed("columna");
         r.CountItem();
         UpdateColumn c;
         c.name = r.String();
-        c.type = TypeFrom(r.Int());
+        c.type = ReadFieldType(r);
         c.inUpdate = r.Bool();
         c.inWhere = r.Bool();
         c.inKey = r.Bool();
-        r.LeaveArray();
         body.columns.append(std::move(c));
       }
-      r.LeaveArray();
-      const qsizetype rows = r.EnterArray();
+      const qsizetype rows = r.Array();
       ReserveFor(body.rows, rows);
       for (qsizetype i = 0; i < rows; ++i) {
-        if (r.EnterArray() != 4) Malformed("fila");
+        if (r.Array() != 4) Malformed("fila");
         r.CountItem();
         DeltaRow row;
-        const qint64 change = r.Int();
-        if (change < 0 || change > int(ChangeKind::Delete)) Malformed("tipo de cambio");
-        row.kind = ChangeKind(change);
+        row.kind = ChangeKind(r.IntIn(0, int(ChangeKind::Delete), "tipo de cambio"));
         row.original = r.List();
         row.current = r.List();
-        const qsizetype flags = r.EnterArray();
+        const qsizetype flags = r.Array();
         ReserveFor(row.changed, flags);
         for (qsizetype k = 0; k < flags; ++k) row.changed.append(r.Bool());
-        r.LeaveArray();
-        r.LeaveArray();
         body.rows.append(std::move(row));
       }
-      r.LeaveArray();
       request.body = std::move(body);
       break;
     }
@@ -578,19 +465,16 @@ Request DecodeRequest(const QByteArray& bytes) {
     default:
       Malformed("tipo de solicitud");
   }
-  r.LeaveArray();
   r.Finish();
   return request;
 }
 
 RequestHead PeekRequest(const QByteArray& bytes) {
   Reader r(bytes);
-  r.SetSize(bytes.size());
-  const qsizetype n = r.EnterArray();
+  const qsizetype n = r.Array();
   if (n < 3) Malformed("cabecera incompleta");
-  CheckVersion(r);
-  const qint64 kind = r.Int();
-  if (kind < kLogin || kind > kCall) Malformed("tipo de solicitud");
+  ReadVersion(r);
+  const qint64 kind = r.IntIn(kLogin, kCall, "tipo de solicitud");
   r.String();  // the token
   RequestHead head;
   head.kind = MessageKind(kind);
@@ -600,61 +484,51 @@ RequestHead PeekRequest(const QByteArray& bytes) {
 }
 
 std::optional<RequestStart> PeekRequestStart(QByteArrayView prefix) {
-  const auto* p = reinterpret_cast<const uchar*>(prefix.data());
-  const auto* end = p + prefix.size();
-  // The argument of the next head, which must be of `major` type with a definite length;
-  // false when the prefix ends inside it.
-  auto head = [&](int major, quint64& value) {
-    if (p == end) return false;
-    if ((*p >> 5) != major) Malformed("cabecera de solicitud");
-    const int info = *p & 31;
-    if (info < 24) {
-      value = quint64(info);
-      ++p;
-      return true;
-    }
-    if (info > 27) Malformed("cabecera de solicitud");
-    const int size = 1 << (info - 24);
-    if (end - p < 1 + size) return false;
-    value = 0;
-    for (int i = 1; i <= size; ++i) value = (value << 8) | p[i];
-    p += 1 + size;
-    return true;
+  // The next head, which must be of `major` type with a definite length; std::nullopt
+  // while the prefix ends inside it. Read reads past it.
+  auto head = [&](int major) {
+    const std::optional<CborHead> h = ReadCborHead(prefix);
+    if (h && (h->major != major || h->info == 31)) Malformed("cabecera de solicitud");
+    return h;
   };
-  quint64 items = 0, version = 0, kind = 0, length = 0;
-  if (!head(4, items)) return std::nullopt;
-  if (items < 3) Malformed("cabecera incompleta");
-  if (!head(0, version)) return std::nullopt;
-  if (version != quint64(kVersion))
-    throw DecodeError(QStringLiteral("Versión de protocolo no soportada: %1").arg(version));
-  if (!head(0, kind)) return std::nullopt;
-  if (kind < quint64(kLogin) || kind > quint64(kCall)) Malformed("tipo de solicitud");
-  if (!head(3, length)) return std::nullopt;
-  if (length > quint64(kMaxTokenBytes)) Malformed("sesión demasiado larga");
-  if (quint64(end - p) < length) return std::nullopt;
+  auto read = [&](const CborHead& h) {
+    prefix = prefix.sliced(h.size);
+    return h.value;
+  };
+  const std::optional<CborHead> items = head(4);
+  if (!items) return std::nullopt;
+  if (read(*items) < 3) Malformed("cabecera incompleta");
+  const std::optional<CborHead> version = head(0);
+  if (!version) return std::nullopt;
+  if (read(*version) != quint64(kVersion))
+    throw DecodeError(QStringLiteral("Versión de protocolo no soportada: %1").arg(version->value));
+  const std::optional<CborHead> kind = head(0);
+  if (!kind) return std::nullopt;
+  if (read(*kind) < quint64(kLogin) || kind->value > quint64(kCall)) Malformed("tipo de solicitud");
+  const std::optional<CborHead> token = head(3);
+  if (!token) return std::nullopt;
+  if (token->value > quint64(kMaxTokenBytes)) Malformed("sesión demasiado larga");
+  if (quint64(prefix.size() - token->size) < token->value) return std::nullopt;
   RequestStart start;
-  start.kind = MessageKind(kind);
-  start.token = QString::fromUtf8(reinterpret_cast<const char*>(p), qsizetype(length));
+  start.kind = MessageKind(kind->value);
+  start.token = CborReader(prefix).String();
   return start;
 }
 
 ResponseHead PeekResponse(const QByteArray& bytes) {
   Reader r(bytes);
-  r.SetSize(bytes.size());
-  const qsizetype n = r.EnterArray();
+  const qsizetype n = r.Array();
   if (n < 5) Malformed("cabecera incompleta");
-  CheckVersion(r);
+  ReadVersion(r);
   ResponseHead head;
   head.ok = r.Bool();
   head.errorClass = r.String();
   r.String();  // the error text
-  const qint64 kind = r.Int();
-  if (kind < kNone || kind > kCall) Malformed("tipo de respuesta");
-  head.kind = MessageKind(kind);
-  if (kind == kLogin && n >= 6) head.loginResult = int(r.Int());
-  if (kind == kApply && n >= 7) {
-    head.applied = int(r.Int());
-    head.errorRow = int(r.Int());
+  head.kind = MessageKind(r.IntIn(kNone, kCall, "tipo de respuesta"));
+  if (head.kind == MessageKind::Login && n >= 6) head.loginResult = r.Int32("resultado");
+  if (head.kind == MessageKind::Apply && n >= 7) {
+    head.applied = r.Int32("filas aplicadas", 0);
+    head.errorRow = r.Int32("fila rechazada", -1);
   }
   return head;
 }
@@ -672,8 +546,7 @@ QByteArray EncodeResponse(const Response& response) {
         return kNone;
       },
       response.body);
-  static constexpr int kBodyFields[] = {0, 4, 3, 3, 2};
-  w.Array(5 + kBodyFields[kind]);
+  w.Array(5 + kResponseBodyFields[kind]);
   w.Int(kVersion), w.Bool(response.ok), w.String(response.errorClass), w.String(response.error);
   w.Int(kind);
   std::visit(
@@ -708,23 +581,21 @@ QByteArray EncodeResponse(const Response& response) {
 
 Response DecodeResponse(const QByteArray& bytes) {
   Reader r(bytes);
-  r.SetSize(bytes.size());
   Response response;
-  const qsizetype n = r.EnterArray();
+  const qsizetype n = r.Array();
   if (n < 5) Malformed("cabecera incompleta");
-  CheckVersion(r);
+  ReadVersion(r);
   response.ok = r.Bool();
   response.errorClass = r.String();
   response.error = r.String();
-  const qint64 kind = r.Int();
-  static constexpr int kBodyFields[] = {0, 4, 3, 3, 2};
-  if (kind < kNone || kind > kCall || n != 5 + kBodyFields[kind]) Malformed("tipo de respuesta");
+  const qint64 kind = r.IntIn(kNone, kCall, "tipo de respuesta");
+  if (n != 5 + kResponseBodyFields[kind]) Malformed("tipo de respuesta");
   switch (kind) {
     case kNone:
       break;
     case kLogin: {
       LoginResponse body;
-      body.result = int(r.Int());
+      body.result = r.Int32("resultado");
       body.values = r.List();
       body.error = r.String();
       body.token = r.String();
@@ -736,8 +607,8 @@ Response DecodeResponse(const QByteArray& bytes) {
       return DecodeOpenResponse(bytes);
     case kApply: {
       ApplyResponse body;
-      body.applied = int(r.Int());
-      body.errorRow = int(r.Int());
+      body.applied = r.Int32("filas aplicadas", 0);
+      body.errorRow = r.Int32("fila rechazada", -1);
       body.error = r.String();
       response.body = std::move(body);
       break;
@@ -750,7 +621,6 @@ Response DecodeResponse(const QByteArray& bytes) {
       break;
     }
   }
-  r.LeaveArray();
   r.Finish();
   return response;
 }

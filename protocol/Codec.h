@@ -8,6 +8,11 @@
 //
 // Values: Unassigned is CBOR undefined, Null is CBOR null, a rtl::TDateTime is tagged
 // kDateTimeTag around its day count, arrays are CBOR arrays.
+//
+// Every decoder below reads through CborReader.h, which holds the rules against hostile
+// bytes (counts bounded by the bytes that remain, integers within 64-bit signed, texts of
+// valid UTF-8); the decoders add what a message keeps (an int, a kind, nesting depth, the
+// items of a request).
 
 #include <QByteArray>
 #include <QString>

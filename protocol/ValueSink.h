@@ -14,7 +14,9 @@ namespace protocol {
 class ValueSink {
  public:
   virtual ~ValueSink() = default;
-  // The result's columns; `rows` is the row count when known (-1 otherwise).
+  // The result's columns; `rows` is the row count when known (-1 otherwise). Read from a
+  // message it is at most the values there are, so at most the message's bytes: a sink may
+  // reserve room for it.
   virtual void Begin(const QList<protocol::Column>& columns, qint64 rows) = 0;
   virtual void BeginRow() = 0;
   // One value of column `col` of the current row, by its wire kind.

@@ -18,9 +18,18 @@ declare -A allowed=(
   # The report engine's windows (preview, designer) ask through the kit's dialogs seam.
   [platform/report/preview]="platform/report platform/kit platform/data platform/rtl platform/win protocol"
   [platform/report/designer]="platform/report platform/kit platform/data platform/rtl platform/win protocol"
-  # The siblings' plain C headers describe the functions loaded with dlopen; nothing else of
-  # theirs may be included.
-  [src]="src platform protocol siblings/ZOpError/ZOpError.h siblings/ZOpParams/ZOpParams.h"
+  # The folders of src, lowest first: the session, the services, the framework, the auxiliary
+  # windows, the deductions, and the exported module over all of them. The siblings' plain C
+  # headers describe the functions loaded with dlopen; nothing else of theirs may be included.
+  [src/session]="src/session platform/rtl platform/win"
+  [src/services]="src/services src/session platform protocol"
+  [src/framework]="src/framework src/services src/session platform protocol
+                   siblings/ZOpError/ZOpError.h siblings/ZOpParams/ZOpParams.h"
+  [src/auxiliary]="src/auxiliary src/framework src/services src/session platform protocol"
+  [src/deductions]="src/deductions src/auxiliary src/framework src/services src/session platform
+                    protocol"
+  [src/module]="src/module src/deductions src/auxiliary src/framework src/services src/session
+                platform protocol"
   [siblings]="siblings platform/rtl platform/win"
   [host]="host platform/rtl platform/win siblings/ZOpParams/ZOpParams.h src/module/Exports.h"
 )
@@ -51,6 +60,14 @@ for folder in "${!allowed[@]}"; do
     fi
   done < <(grep -rnE '^[[:space:]]*#include[[:space:]]*"' --include='*.h' --include='*.cpp' "$folder" \
              | sed -E 's/^([^:]+):[0-9]+:/\1:/')
+done
+# Every folder of src has its place in the order above.
+for folder in src/*/; do
+  folder=${folder%/}
+  if [ -z "${allowed[$folder]+set}" ]; then
+    echo "$folder has no place in the order of the src folders (tests/layering.sh)"
+    status=1
+  fi
 done
 for folder in $no_widgets; do
   [ -d "$folder" ] || continue

@@ -31,7 +31,7 @@
 #include "src/auxiliary/CapturaReglas.h"
 #include "src/framework/FormaMaestro.h"
 #include "src/framework/Help.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace auxiliary {
 
@@ -211,7 +211,7 @@ bool TCaptura::MostrarCaptura(data::SDCOMConnection* servidor, data::TDataSet* d
     rtl::TFormatSettings& formato = rtl::FormatSettings();
     formato.ShortDateFormat = FormatoFechaCaptura(formato.ShortDateFormat);
     zsDbQbe1_->SetFormatoFecha(formato.ShortDateFormat);
-    zsDbQbe1_->Inicializar(module::Sesion().gStTipoUsua == QLatin1String("A"));
+    zsDbQbe1_->Inicializar(session::Sesion().gStTipoUsua == QLatin1String("A"));
     // The columns without rows, until the user asks for them.
     zsDbQbe1_->Kquery(CondicionVacia(zsDbQbe1_->Tag() != 0));
     dbGrid1_->setEnabled(true);
@@ -365,7 +365,7 @@ void TCaptura::BitBtnAyudaClick() {
   temporal.SetRemoteServer(cdsTmp_->RemoteServer());
   temporal.SetProviderName(QStringLiteral("DtsPTemporal"));
   const framework::TAyudaAbierta ayuda =
-      framework::AbrirAyuda(temporal, module::Sesion().gStCodProg);
+      framework::AbrirAyuda(temporal, session::Sesion().gStCodProg);
   if (!ayuda.problema.isEmpty())
     kit::MessageBox(this, ayuda.problema, kit::TApplication::Instance().Title(),
                     kit::MB_OK | kit::MB_ICONWARNING);
@@ -376,7 +376,7 @@ void TCaptura::ImgZentiaClick() {
   // lookup's button logged in with; a lookup run without a button leaves them blank.
   const auto* forma =
       boton_ ? qobject_cast<const framework::TfrmFormaMaestro*>(boton_->window()) : nullptr;
-  const module::TSesion& s = module::Sesion();
+  const session::TSesion& s = session::Sesion();
   framework::MostrarAcercaDe(this, windowTitle(), s.gStCodProg, s.gStVersionHost, s.gStFechaHost,
                              forma ? forma->FechaServidorIngreso() : QString(),
                              forma ? forma->VersionServidor() : QString());

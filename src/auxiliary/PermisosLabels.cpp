@@ -10,7 +10,7 @@
 #include "platform/rtl/CommaText.h"
 #include "platform/rtl/Exceptions.h"
 #include "src/framework/FormaMaestro.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace auxiliary {
 
@@ -55,13 +55,13 @@ void ValidarLlaves(const TEtiquetas& e) {
 }
 
 // The session as the server's method reads it: user, password, company and type letter.
-QString TextoSesion(const module::TSesion& s) {
+QString TextoSesion(const session::TSesion& s) {
   return s.gStCodUsua + u' ' + s.gStPassword + u' ' + s.gStCodiEmpr + s.gStTipoUsua;
 }
 
 // Runs the remote method; its failure keeps its class and gets the operation's prefix.
 QVariant LlamarServidor(data::SDCOMConnection& conexion, const QString& programas) {
-  const module::TSesion& s = module::Sesion();
+  const session::TSesion& s = session::Sesion();
   QVariantList args{programas.isEmpty() ? QVariantList() : QVariantList{programas}, TextoSesion(s),
                     s.gStTipoUsua, s.gStCodUsua, QVariant()};
   try {

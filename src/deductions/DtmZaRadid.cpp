@@ -7,12 +7,10 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
-#include "src/module/SessionState.h"
 #include "src/services/QueryHelpers.h"
+#include "src/session/SessionState.h"
 
 namespace deductions {
-
-int EmpresaActual() { return module::Sesion().gStCodiEmpr.trimmed().toInt(); }
 
 namespace {
 
@@ -145,8 +143,8 @@ void TDtmZaRadid::SetRemoteServer(data::SDCOMConnection* connection) {
 }
 
 void TDtmZaRadid::QryZaRadidNewRecord(data::TDataSet& ds) {
-  const module::TSesion& s = module::Sesion();
-  F(ds, "COD_EMPR").SetValue(EmpresaActual());
+  const session::TSesion& s = session::Sesion();
+  F(ds, "COD_EMPR").SetValue(session::EmpresaActual());
   F(ds, "ACT_USUA").SetAsString(s.gStCodUsua);
   F(ds, "ACT_HORA").SetAsDateTime(rtl::Now());
   F(ds, "ACT_ESTA").SetAsString(QStringLiteral("A"));
@@ -154,7 +152,7 @@ void TDtmZaRadid::QryZaRadidNewRecord(data::TDataSet& ds) {
 
 void TDtmZaRadid::QryZaRadidAfterEdit(data::TDataSet& ds) {
   // The stamp is the time editing began, not the time of the post.
-  F(ds, "ACT_USUA").SetAsString(module::Sesion().gStCodUsua);
+  F(ds, "ACT_USUA").SetAsString(session::Sesion().gStCodUsua);
   F(ds, "ACT_HORA").SetAsDateTime(rtl::Now());
   F(ds, "ACT_ESTA").SetAsString(QStringLiteral("M"));
 }
@@ -185,7 +183,7 @@ void TDtmZaRadid::QryZaRadidBeforePost(data::TDataSet& ds) {
 void TDtmZaRadid::QryZaRadidCOD_EMPLValidate(data::TField& field) {
   data::TDataSet& ds = *field.DataSet();
   if (!Editando(ds)) return;
-  services::ReConsultar(*qryEmpleado_, {EmpresaActual(), field.Value()});
+  services::ReConsultar(*qryEmpleado_, {session::EmpresaActual(), field.Value()});
   if (qryEmpleado_->IsEmpty()) {
     F(ds, "NRO_CONT").Clear();
     throw rtl::EValidationError(QStringLiteral("El empleado [") + field.AsString() +
@@ -198,7 +196,7 @@ void TDtmZaRadid::QryZaRadidCOD_EMPLValidate(data::TField& field) {
 void TDtmZaRadid::QryZaRadidCOD_CONCValidate(data::TField& field) {
   data::TDataSet& ds = *field.DataSet();
   if (!Editando(ds)) return;
-  services::ReConsultar(*qryNmConce_, {EmpresaActual(), field.Value()});
+  services::ReConsultar(*qryNmConce_, {session::EmpresaActual(), field.Value()});
   if (qryNmConce_->IsEmpty()) {
     const QString codigo = field.AsString();
     field.Clear();
@@ -209,7 +207,7 @@ void TDtmZaRadid::QryZaRadidCOD_CONCValidate(data::TField& field) {
 }
 
 void TDtmZaRadid::QryZaRadidCalcFields(data::TDataSet& ds) {
-  const int empresa = EmpresaActual();
+  const int empresa = session::EmpresaActual();
   const data::TField& codEmpl = F(ds, "COD_EMPL");
   if (!codEmpl.IsNull()) {
     services::ReConsultar(*qryEmpleado_, {empresa, codEmpl.Value()});
@@ -240,9 +238,9 @@ bool TDtmZaRadid::frxRptZaRadidGetValue(const QString& VarName, QVariant& Value)
   if (VarName.compare(QLatin1String("gStDateFormat"), Qt::CaseInsensitive) == 0) {
     Value = rtl::FormatSettings().ShortDateFormat;
   } else if (VarName.compare(QLatin1String("gSmCodEmpr"), Qt::CaseInsensitive) == 0) {
-    Value = EmpresaActual();
+    Value = session::EmpresaActual();
   } else if (VarName.compare(QLatin1String("gStCodUsua"), Qt::CaseInsensitive) == 0) {
-    Value = CodiUsua ? CodiUsua() : module::Sesion().gStCodUsua;
+    Value = session::Sesion().gStCodUsua;
   } else if (VarName.compare(QLatin1String("gStNomProg"), Qt::CaseInsensitive) == 0) {
     Value = QString::fromLatin1(kCodigoPrograma);
   } else {

@@ -7,12 +7,12 @@
 // display names) and the printed list's data and variables.
 //
 // Every dataset works on the window's connection (SetRemoteServer) and for the session's
-// current company; the main query only holds rows of that company.
+// current company (session::EmpresaActual(), not the row's COD_EMPR); the user of the stamps
+// and of the printed list is the session's.
 
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <functional>
 
 #include "src/deductions/ListadoZaRadid.h"
 
@@ -27,10 +27,6 @@ namespace deductions {
 
 // The program this module maintains.
 inline constexpr const char* kCodigoPrograma = "ZZaRadid";
-
-// The session's current company: every lookup of the module is made for it, not for the
-// row's COD_EMPR.
-int EmpresaActual();
 
 class TDtmZaRadid : public QObject {
   Q_OBJECT
@@ -47,9 +43,6 @@ class TDtmZaRadid : public QObject {
 
   // The window's connection, for every dataset of the module.
   void SetRemoteServer(data::SDCOMConnection* connection);
-
-  // The user code, asked of the window (its CodiUsua); the session's until a window answers.
-  std::function<QString()> CodiUsua;
 
   // ---- the dataset rules, bound to QryZaRadid and its fields ----
   void QryZaRadidNewRecord(data::TDataSet& dataset);

@@ -17,7 +17,7 @@
 #include "src/deductions/DtmZaRadid.h"
 #include "platform/rtl/Exceptions.h"
 #include "src/deductions/RptZaRadid.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace deductions {
 
@@ -38,12 +38,7 @@ TfrmZaRadid::TfrmZaRadid(TDtmZaRadid& dtm, QWidget* parent)
   NotasZentia()->SetTituloForma(QStringLiteral("Descuentos Adicionales de Cuotas"));
   ConstruirColumnas();
   ConstruirForma();
-  dtm_.CodiUsua = [this] { return CodiUsua(); };
 }
-
-TfrmZaRadid::~TfrmZaRadid() { dtm_.CodiUsua = nullptr; }
-
-QString TfrmZaRadid::CodiUsua() const { return module::Sesion().gStCodUsua; }
 
 void TfrmZaRadid::ConstruirColumnas() {
   kit::TDBGridColumns& columnas = DBGFrm()->Columns();
@@ -142,7 +137,7 @@ void TfrmZaRadid::IniciarForma() {
   for (kit::TZPField* b : {zpFldCodEmpl_, zpFldCodConc_}) b->SetDataSet(qry);
   zNtsCodEmpl_->SetDataSet(qry);
   zInfoAyuda1_->SetDataSet(qry);
-  module::Sesion().gStCodProg = QString::fromLatin1(kCodigoPrograma);
+  session::Sesion().gStCodProg = QString::fromLatin1(kCodigoPrograma);
   // The previews of the module's reports get the window's adjustment.
   NvAsignarRptPreview();
 }
@@ -179,7 +174,7 @@ void TfrmZaRadid::ZPFldCodEmplClick() {
   sql << QStringLiteral(
              "SELECT A.COD_EMPL, A.NRO_CONT, B.NOM_EMPL, B.APE_EMPL FROM NM_CONTR A, BI_EMPLE B "
              "WHERE A.COD_EMPR = B.COD_EMPR   AND A.COD_EMPL = B.COD_EMPL   AND A.COD_EMPR = ") +
-             QString::number(EmpresaActual());
+             QString::number(session::EmpresaActual());
   EjecutarCaptura(*zpFldCodEmpl_);
 }
 
@@ -188,7 +183,7 @@ void TfrmZaRadid::ZPFldCodConcClick() {
   QStringList& sql = zpFldCodConc_->SQL();
   sql.clear();
   sql << QStringLiteral("SELECT COD_CONC, NOM_CONC FROM NM_CONCE WHERE COD_EMPR = ") +
-             QString::number(EmpresaActual());
+             QString::number(session::EmpresaActual());
   EjecutarCaptura(*zpFldCodConc_);
   // Whatever the user chose, the row's number follows its current values.
   dtm_.CalcularSecuencia();

@@ -33,13 +33,8 @@ class TfrmZaRadid : public framework::TfrmFormaMaestro {
  public:
   // The window over `dtm`, the module's data module, which outlives it.
   explicit TfrmZaRadid(TDtmZaRadid& dtm, QWidget* parent = nullptr);
-  // The data module stops asking this window for the user.
-  ~TfrmZaRadid() override;
 
   TDtmZaRadid& Dtm() const { return dtm_; }
-
-  // The session's user code (the data module asks for it).
-  QString CodiUsua() const;
 
   // Company change: the framework's, then the information labels for the new company.
   void cmbEmpresaChange() override;

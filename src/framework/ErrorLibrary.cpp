@@ -15,7 +15,7 @@
 #include "platform/win/Library.h"
 #include "platform/win/Utf16.h"
 #include "siblings/ZOpError/ZOpError.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace framework {
 
@@ -93,7 +93,7 @@ void TErrorLibrary::MostrarError(QWidget* ventana, const QString& titulo,
 
   const QString nombreClase = NombreClase(error);
   const QString mensaje = rtl::MessageOf(error);
-  const module::TSesion& sesion = module::Sesion();
+  const session::TSesion& sesion = session::Sesion();
   ZOpErrorInfo info{};
   info.size = sizeof(ZOpErrorInfo);
   info.className = win::Utf16(nombreClase);

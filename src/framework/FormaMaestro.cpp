@@ -42,13 +42,11 @@
 #include "src/framework/LoginResult.h"
 #include "src/framework/ServerClock.h"
 #include "src/framework/UnsavedEdit.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace framework {
 
 namespace {
-
-int gTagAplicacion = 0;
 
 QLabel* PanelEstado(QWidget* parent, const char* name, int minWidth) {
   auto* panel = new QLabel(parent);
@@ -73,9 +71,6 @@ QToolButton* BotonHerramienta(QWidget* parent, const char* name, const QString& 
 }
 
 }  // namespace
-
-int TagAplicacion() { return gTagAplicacion; }
-void SetTagAplicacion(int tag) { gTagAplicacion = tag; }
 
 QVariantList& BufferCopiaRegistro() {
   static QVariantList buffer{QVariant(), QVariant()};
@@ -387,7 +382,7 @@ void TfrmFormaMaestro::closeEvent(QCloseEvent* event) {
     // A session the server forgot needs no new login just to say goodbye.
     const data::TSessionRecoveryPause sinReingreso(dcomCnction_->SessionRecovery());
     try {
-      QVariantList args{module::Sesion().gStCodProg};
+      QVariantList args{session::Sesion().gStCodProg};
       dcomCnction_->Call(QStringLiteral("ActualizarSalidas"), args);
     } catch (...) {
       // The exit report is a courtesy to the server: the window closes anyway.

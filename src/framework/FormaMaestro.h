@@ -26,6 +26,7 @@
 #include "platform/kit/FrmCliAncestro.h"
 #include "platform/kit/HandlerGuard.h"
 #include "src/framework/BeforePostChain.h"
+#include "src/framework/CamposActualizacion.h"
 #include "src/framework/ErrorLibrary.h"
 #include "src/framework/ExportTarget.h"
 #include "src/framework/UserRights.h"
@@ -72,11 +73,6 @@ namespace framework {
 
 class TGridColorMenu;
 class THintPanel;
-
-// The current company as a number (the application's tag): the dataset rules of the module
-// read it. 0 while the "0" company is selected.
-int TagAplicacion();
-void SetTagAplicacion(int tag);
 
 // What a tool of the window that this version does not offer tells the user.
 inline constexpr const char* kFuncionNoDisponible =
@@ -197,6 +193,24 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   // current company. The menu's unattended runs call it by name before taking their picture.
   Q_INVOKABLE void ConsultarEmpresa();
 
+  // The column sum and the group operations (FormaMaestroGrupo.cpp). The sum adds up, on the
+  // server, the numeric column the user is on over every row of the main query. The group
+  // delete and update work on the rows the main query selects: "Log Registro" row by row
+  // through the main dataset, "Log General" as one statement run by the server's EjecutarSQL
+  // and recorded in GN_LOGBO. Each follows its group right; none starts while another runs.
+  void MnuSumatoriaClick();
+  void LogRegistro1Click();
+  void LogGeneral1Click();
+  void LogRegistro2Click();
+  void LogGeneral2Click();
+  // The single-table test of the group operations over the main query.
+  bool TablaUnica() const;
+  // Appends one GN_LOGBO row for `sentencia` (operation "D" delete, "E" update) through
+  // CdsTemporal; a failure is ignored (the log never stops the operation it records).
+  void GrabarLogGrupo(const QString& sentencia, const QString& operacion);
+  // The group update's column list (built at start-up from the main dataset's fields).
+  const TListaCampos& ListaCampos() const { return Lista; }
+
   // Grid handlers (bound to DBGFrm). Letters typed into a field tagged 1 become capitals in
   // the grid itself.
   void DBGFrmKeyDown(int& key, Qt::KeyboardModifiers shift);
@@ -231,13 +245,12 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   QString gStSvrVersion, gStSvrDate;
   bool gBoTraza = false;
   qint16 gSmCantHilos = 1;
-  QStringList Lista;  // column list of the group update
+  TListaCampos Lista;  // column list of the group update
   bool Bandera = true;
   bool gBoActivarSound = false;
   QString gStMaquina;
   QString gStSqlExcel;
   QString gStSqlBase;
-  QString gStCodiEmprActual;  // the selector's company ("0" included)
 
  private:
   // Layout and components (FormaMaestro.cpp).
@@ -340,6 +353,10 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   bool iniciada_ = false;
   bool enAppException_ = false;
   bool cerrada_ = false;
+  // A group operation is running (it is not started again meanwhile); its row-by-row delete
+  // asks no question per row.
+  bool enOperacionGrupo_ = false;
+  bool borrandoEnGrupo_ = false;
   std::function<void(const QString&)> avisoIngresoRechazado_;
   // This window while it lives, for the handlers it chained on datasets it does not own.
   std::shared_ptr<TfrmFormaMaestro*> vivo_ = std::make_shared<TfrmFormaMaestro*>(this);

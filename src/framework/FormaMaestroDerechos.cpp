@@ -17,12 +17,12 @@
 #include "platform/kit/ZentiaDBgrid.h"
 #include "platform/rtl/Exceptions.h"
 #include "src/framework/FormaMaestro.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace framework {
 
 void TfrmFormaMaestro::AplicarDerechos(const QString& texto) {
-  derechos_ = DecodificarDerechos(texto, module::Sesion().gInPosTipoUsua);
+  derechos_ = DecodificarDerechos(texto, session::Sesion().gInPosTipoUsua);
   AplicarDerechosNavegador(*navegador_, derechos_);
   if (!derechos_.consulta) dbQbe1_->setEnabled(false);
 
@@ -38,7 +38,7 @@ void TfrmFormaMaestro::AplicarDerechos(const QString& texto) {
   }
 
   AplicarDerechosFormaVista();
-  gDtsLogsDeta_->SetUsua(module::Sesion().gStCodUsua);
+  gDtsLogsDeta_->SetUsua(session::Sesion().gStCodUsua);
 
   mnuBorradoGrupo_->menuAction()->setVisible(derechos_.BorradoEnGrupo());
   mnuActualizacionGrupo_->menuAction()->setVisible(derechos_.ActualizacionEnGrupo());
@@ -83,7 +83,9 @@ void TfrmFormaMaestro::BeforeInsertMaestro(data::TDataSet& dataset) {
 
 void TfrmFormaMaestro::BeforeDeleteMaestro(data::TDataSet& dataset) {
   if (!derechos_.borrado) rtl::Abort();
-  if (kit::MessageBox(this, QStringLiteral("Eliminar Registro ?"),
+  // The group delete row by row asked once for the whole selection.
+  if (!borrandoEnGrupo_ &&
+      kit::MessageBox(this, QStringLiteral("Eliminar Registro ?"),
                       kit::TApplication::Instance().Title(),
                       kit::MB_OKCANCEL | kit::MB_ICONQUESTION) != kit::IDOK) {
     rtl::Abort();

@@ -17,7 +17,7 @@
 #include "src/framework/FormaMaestro.h"
 #include "src/framework/HostFilter.h"
 #include "src/framework/ProcessFlagList.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace framework {
 
@@ -36,7 +36,7 @@ void Colorear(QLabel* panel, kit::TColor color) {
 }  // namespace
 
 void TfrmFormaMaestro::cmbEmpresaChange() {
-  module::TSesion& s = module::Sesion();
+  session::TSesion& s = session::Sesion();
   const QString codigo = cmbEmpresa_->CodigoActual();
   // A row being edited belongs to the company shown: it is posted before the data of another
   // one replaces it; when it cannot be, the selector goes back and the row stays as typed.
@@ -45,15 +45,18 @@ void TfrmFormaMaestro::cmbEmpresaChange() {
     try {
       mainDataSet_->Post();
     } catch (...) {
-      const int anterior = cmbEmpresa_->IndexOfCodigo(gStCodiEmprActual);
+      const int anterior = cmbEmpresa_->IndexOfCodigo(s.gStCodiEmpr);
       if (anterior >= 0) cmbEmpresa_->SetItemIndex(anterior);
       throw;
     }
   }
-  gStCodiEmprActual = codigo;
+  // The session holds the company chosen, "0" included: everything after reads it.
+  s.gStCodiEmpr = codigo;
   dbQbe1_->SetCodEmpresa(codigo);
   cdsGnEmpre_->Close();
-  cdsGnEmpre_->Params().ParamByName(QStringLiteral("PSM_COD_EMPR")).SetAsSmallInt(codigo.toInt());
+  cdsGnEmpre_->Params()
+      .ParamByName(QStringLiteral("PSM_COD_EMPR"))
+      .SetAsSmallInt(session::EmpresaActual());
   cdsGnEmpre_->Open();
   pnlEmpresa_->setText(
       cdsGnEmpre_->IsEmpty()
@@ -61,8 +64,6 @@ void TfrmFormaMaestro::cmbEmpresaChange() {
           : cdsGnEmpre_->FieldByName(QStringLiteral("INI_EMPR"))->AsString().trimmed());
 
   if (codigo != QLatin1String("0")) {
-    s.gStCodiEmpr = codigo;
-    SetTagAplicacion(codigo.toInt());
     if (navegador_->Tag() != 0) {
       navegador_->SetVisibleButtons(navegador_->VisibleButtons() +
                                     kit::TNavButtonSet{kit::nbInsert});
@@ -71,7 +72,6 @@ void TfrmFormaMaestro::cmbEmpresaChange() {
     if (!filtroAplicable_ && mainDataSet_) dbQbe1_->Kquery(QStringLiteral(" AND 1=0"));
     ColoresEstado(codigo == s.gStCodiEmprLogin);
   } else {
-    SetTagAplicacion(0);
     if (navegador_->Tag() == 0) {
       // The tag remembers whether Insert was shown, to show it again for a real company.
       navegador_->SetTag(navegador_->VisibleButtons().Contains(kit::nbInsert) ? 1 : 0);
@@ -83,9 +83,10 @@ void TfrmFormaMaestro::cmbEmpresaChange() {
                                           : QStringLiteral(" WHERE 1=0"));
     }
   }
-  QVariantList args{QVariant(QVariantList{TagAplicacion()})};
+  QVariantList args{QVariant(QVariantList{session::EmpresaActual()})};
   dcomCnction_->Call(QStringLiteral("AsignaEmpresa"), args);
-  for (auto* adjuntos : findChildren<kit::TAdjButton*>()) adjuntos->SetEmpresa(TagAplicacion());
+  for (auto* adjuntos : findChildren<kit::TAdjButton*>())
+    adjuntos->SetEmpresa(session::EmpresaActual());
   if (mainDataSet_) gStSqlBase = mainDataSet_->CommandText();
   LeerBanderas();
 }
@@ -100,7 +101,7 @@ void TfrmFormaMaestro::LeerBanderas() {
   banderas_.clear();
   auto* digiflags = mainMenu_->findChild<QAction*>(QStringLiteral("MnuIGnDigif"));
   try {
-    banderas_ = LeerBanderasPrograma(*cdsTemporal_, module::Sesion().gStCodProg);
+    banderas_ = LeerBanderasPrograma(*cdsTemporal_, session::Sesion().gStCodProg);
   } catch (...) {
     if (digiflags) digiflags->setEnabled(false);
     throw;
@@ -133,7 +134,7 @@ void TfrmFormaMaestro::PrimeraApertura() {
 
 void TfrmFormaMaestro::AplicarFiltroHost(data::SClientDataSet& ds) {
   // The statement scoped to the company with the host's condition rebuilt.
-  const module::TSesion& s = module::Sesion();
+  const session::TSesion& s = session::Sesion();
   const QString condicion = s.gStCondicion.trimmed();
   ds.Close();
   ds.SetCommandText(SentenciaFiltroHost(ds.CommandText(), dbQbe1_->Tag() != 0,

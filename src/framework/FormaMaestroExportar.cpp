@@ -21,7 +21,7 @@
 #include "src/framework/FrmExcelex.h"
 #include "src/framework/TextExport.h"
 #include "src/framework/XmlExport.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace framework {
 
@@ -74,12 +74,12 @@ void TfrmFormaMaestro::SpBExcelClick() {
   c.principal = MainDataSet();
   c.detalles = kit::gExportarConDetalle.data();
   c.exportacion = cdsTmpExpExcel_;
-  c.codProg = module::Sesion().gStCodProg;
+  c.codProg = session::Sesion().gStCodProg;
   c.elegirFuente = [this](const QStringList& opciones) {
     QString valor;
     return InputOptionSelect(QStringLiteral("Exportar a Excel"), valor, opciones);
   };
-  const QString tipo = module::Sesion().gStTipoUsua;
+  const QString tipo = session::Sesion().gStTipoUsua;
   c.elegirColumnas = [this, tipo](data::TDataSet& dataset) {
     TFrmExcelex chooser(this);
     chooser.PStGn_CamposExp(dataset, tipo);
@@ -89,7 +89,7 @@ void TfrmFormaMaestro::SpBExcelClick() {
 }
 
 void TfrmFormaMaestro::ExpExcelOnCalcFields(data::TDataSet& dataset) {
-  LlenarNivelesExportacion(dcomCnction_, dataset, module::Sesion().gStCodiEmpr.toInt());
+  LlenarNivelesExportacion(dcomCnction_, dataset, session::EmpresaActual());
 }
 
 void TfrmFormaMaestro::spAccessExportClick() {
@@ -97,7 +97,7 @@ void TfrmFormaMaestro::spAccessExportClick() {
   if (!ds || !ds->Active() || ds->IsEmpty())
     throw rtl::Exception(QStringLiteral("No ha seleccionado registros para Exportar."));
   TFrmExcelex chooser(this);
-  chooser.AccessExport(*ds, module::Sesion().gStTipoUsua);
+  chooser.AccessExport(*ds, session::Sesion().gStTipoUsua);
 }
 
 void TfrmFormaMaestro::Texto1Click() {

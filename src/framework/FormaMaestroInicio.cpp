@@ -38,7 +38,7 @@
 #include "src/framework/MenuHandOver.h"
 #include "src/framework/ReingresoSesion.h"
 #include "src/framework/SessionParsing.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace framework {
 
@@ -55,7 +55,7 @@ void Vestir(QToolButton* button, const char* glyph) {
 }  // namespace
 
 void TfrmFormaMaestro::FormCreate() {
-  module::TSesion& sesion = module::Sesion();
+  session::TSesion& sesion = session::Sesion();
   // 1. The window's title names the application: the about box, the notes and every message
   // box of the window are captioned with it. A window without a title of its own takes the
   // application's.
@@ -92,7 +92,11 @@ void TfrmFormaMaestro::FormCreate() {
   const TResultadoLogin login = TResultadoLogin::Desde(valores);
   // 9-10.
   pnlPrograma_->setText(sesion.gStCodProg);
-  Lista.clear();
+  // The group update's column list, from the main dataset's fields.
+  if (mainDataSet_)
+    PLsGn_GenerarEstructura(*mainDataSet_, Lista);
+  else
+    PLsGn_LiberarEstructura(Lista);
   Bandera = true;
   gStMaquina = win::CurrentMachine().ComputerName();
   // 11. The menu's one-time values are read (and cleared) whatever the result.
@@ -196,7 +200,7 @@ void TfrmFormaMaestro::VestirComponentes() {
 }
 
 void TfrmFormaMaestro::ParsearSesion() {
-  module::TSesion& s = module::Sesion();
+  session::TSesion& s = session::Sesion();
   const QString usuarioWindows = win::CurrentMachine().UserName().left(255);
   filtroAplicable_ = false;
   if (!s.gStCondicion.trimmed().isEmpty() && mainDataSet_) {
@@ -261,7 +265,7 @@ void TfrmFormaMaestro::EncadenarEventos() {
 }
 
 void TfrmFormaMaestro::IniciarSesion(int& resultado, QVariantList& valores) {
-  const module::TSesion& s = module::Sesion();
+  const session::TSesion& s = session::Sesion();
   QVariantList args{QVariant(SolicitudLogin(s, ipv4_)), QVariantList{}, QString()};
   resultado = dcomCnction_->Call(QStringLiteral("ProgramLogin"), args).toInt();
   if (resultado == 1) {
@@ -272,7 +276,7 @@ void TfrmFormaMaestro::IniciarSesion(int& resultado, QVariantList& valores) {
 }
 
 bool TfrmFormaMaestro::VerificarAcceso(const QString& mensajeBloqueo, bool bloqueado) {
-  if (module::Sesion().gStCodUsua.isEmpty()) {
+  if (session::Sesion().gStCodUsua.isEmpty()) {
     kit::MessageBox(this, QStringLiteral("Zentia\rNo Existe Usuario de Conexión a Zentia!!"),
                     kit::TApplication::Instance().Title(), kit::MB_OK | kit::MB_ICONERROR);
     return false;
@@ -293,12 +297,12 @@ bool TfrmFormaMaestro::VerificarAcceso(const QString& mensajeBloqueo, bool bloqu
 void TfrmFormaMaestro::LlenarEmpresas(const QStringList& codigos, const QStringList& nombres) {
   cmbEmpresa_->Clear();
   for (int i = 0; i < codigos.size(); ++i) cmbEmpresa_->Add(nombres.value(i), codigos[i]);
-  const int indice = cmbEmpresa_->IndexOfCodigo(module::Sesion().gStCodiEmpr);
+  const int indice = cmbEmpresa_->IndexOfCodigo(session::Sesion().gStCodiEmpr);
   cmbEmpresa_->SetItemIndex(indice >= 0 ? indice : (cmbEmpresa_->Count() > 0 ? 0 : -1));
 }
 
 void TfrmFormaMaestro::AplicarFormatoFechaServidor(const QString& formato) {
-  module::TSesion& s = module::Sesion();
+  session::TSesion& s = session::Sesion();
   rtl::TDateTime fechaHost;
   if (!rtl::TryStrToDateTime(s.gStFechaHost, fechaHost)) fechaHost = rtl::TDateTime(0);
   if (!formato.isEmpty()) rtl::FormatSettings().ShortDateFormat = formato;
@@ -320,7 +324,7 @@ void TfrmFormaMaestro::AplicarFormatoFechaServidor(const QString& formato) {
 void TfrmFormaMaestro::InformacionBaseDatos(const QString& motor, const QString& r1,
                                             const QString& r2) {
   if (auto* info = mainMenu_->findChild<QAction*>(QStringLiteral("InfoBde")))
-    info->setText(CaptionInfoBde(motor, r1, r2, module::Sesion().gStProtocolo));
+    info->setText(CaptionInfoBde(motor, r1, r2, session::Sesion().gStProtocolo));
   const QColor color = ColorMotor(motor, gBoTraza);
   QPalette paleta = pnlMotor_->palette();
   paleta.setColor(QPalette::Window, color.isValid() ? color : palette().color(QPalette::Button));
@@ -328,7 +332,7 @@ void TfrmFormaMaestro::InformacionBaseDatos(const QString& motor, const QString&
 }
 
 void TfrmFormaMaestro::ConectarComponentesKit() {
-  const module::TSesion& s = module::Sesion();
+  const session::TSesion& s = session::Sesion();
   for (auto* b : findChildren<kit::TZPField*>()) b->SetServidor(dcomCnction_);
   for (auto* b : findChildren<kit::TZPQuery*>()) {
     b->SetServidor(dcomCnction_);

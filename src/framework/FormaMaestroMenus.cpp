@@ -21,7 +21,7 @@
 #include "platform/kit/ZSDBQbe.h"
 #include "src/framework/FormaMaestro.h"
 #include "src/framework/Help.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace framework {
 
@@ -101,13 +101,20 @@ void TfrmFormaMaestro::CrearMenuPrincipal() {
       Submenu(mnuEdicion_, QStringLiteral("Borrado en Grupo"), QStringLiteral("MnuBorradoGrupo"));
   mnuActualizacionGrupo_ = Submenu(mnuEdicion_, QStringLiteral("Actualizacion en Grupo"),
                                    QStringLiteral("MnuActualizacionGrupo"));
-  for (QMenu* grupo : {mnuBorradoGrupo_, mnuActualizacionGrupo_}) {
-    const QString base = grupo->objectName();
-    for (const auto& [caption, sufijo] :
-         {std::pair{"Log Registro", "LogRegistro"}, std::pair{"Log General", "LogGeneral"}}) {
-      auto* a = Item(grupo, QString::fromLatin1(caption), base + QString::fromLatin1(sufijo));
-      kit::Bind(a, &QAction::triggered, this, [this] { FuncionNoDisponible(); });
-    }
+  const struct {
+    QMenu* grupo;
+    const char* caption;
+    const char* sufijo;
+    void (TfrmFormaMaestro::*handler)();
+  } logs[] = {
+      {mnuBorradoGrupo_, "Log Registro", "LogRegistro", &TfrmFormaMaestro::LogRegistro1Click},
+      {mnuBorradoGrupo_, "Log General", "LogGeneral", &TfrmFormaMaestro::LogGeneral1Click},
+      {mnuActualizacionGrupo_, "Log Registro", "LogRegistro", &TfrmFormaMaestro::LogRegistro2Click},
+      {mnuActualizacionGrupo_, "Log General", "LogGeneral", &TfrmFormaMaestro::LogGeneral2Click}};
+  for (const auto& l : logs) {
+    auto* a = Item(l.grupo, QString::fromLatin1(l.caption),
+                   l.grupo->objectName() + QString::fromLatin1(l.sufijo));
+    kit::Bind(a, &QAction::triggered, this, [this, h = l.handler] { (this->*h)(); });
   }
 
   mnuExportar_ = Menu(mainMenu_, QStringLiteral("E&xportar"), "Exportar1");
@@ -157,8 +164,9 @@ void TfrmFormaMaestro::GnNormaFormCreate() {
 
 void TfrmFormaMaestro::MnuIGnDigifClick() {
   if (banderas_.isEmpty()) return;
-  const module::TSesion& s = module::Sesion();
-  kit::TContextoBanderas contexto{TagAplicacion(), s.gStCodProg, s.gStCodUsua, derechos_.auditor};
+  const session::TSesion& s = session::Sesion();
+  kit::TContextoBanderas contexto{session::EmpresaActual(), s.gStCodProg, s.gStCodUsua,
+                                  derechos_.auditor};
   kit::TDlgDigiflags dialogo(this, banderas_, dcomCnction_, contexto);
   dialogo.setObjectName(QStringLiteral("DlgDigiflags"));
   kit::ShowModal(dialogo);
@@ -215,7 +223,7 @@ void TfrmFormaMaestro::MenusEnEjecucion() {
   auto* suma =
       Item(mnuHerramientas_, QStringLiteral("&Sumatoria Columna"), QStringLiteral("MnuSumatoria"));
   Glifo(suma, "sumatoria");
-  kit::Bind(suma, &QAction::triggered, this, [this] { FuncionNoDisponible(); });
+  kit::Bind(suma, &QAction::triggered, this, [this] { MnuSumatoriaClick(); });
   auto* calculadora =
       Item(mnuHerramientas_, QStringLiteral("Calculadora"), QStringLiteral("MnuCalculadora"));
   Glifo(calculadora, "calculadora");
@@ -229,7 +237,7 @@ void TfrmFormaMaestro::MenusEnEjecucion() {
 }
 
 void TfrmFormaMaestro::Ayuda1Click() {
-  const TAyudaAbierta ayuda = AbrirAyuda(*cdsTemporal_, module::Sesion().gStCodProg);
+  const TAyudaAbierta ayuda = AbrirAyuda(*cdsTemporal_, session::Sesion().gStCodProg);
   if (!ayuda.problema.isEmpty())
     kit::MessageBox(this, ayuda.problema, kit::TApplication::Instance().Title(),
                     kit::MB_OK | kit::MB_ICONWARNING);
@@ -243,7 +251,7 @@ void TfrmFormaMaestro::zzz1Click() {
 }
 
 void TfrmFormaMaestro::ImgZentiaClick() {
-  const module::TSesion& s = module::Sesion();
+  const session::TSesion& s = session::Sesion();
   MostrarAcercaDe(this, notasZentia_->TituloForma(), s.gStCodProg, s.gStVersionHost, s.gStFechaHost,
                   gStSvrDate, gStSvrVersion);
 }

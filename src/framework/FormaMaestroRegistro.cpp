@@ -14,7 +14,7 @@
 #include "platform/kit/ZentiaDBgrid.h"
 #include "src/framework/FormaMaestro.h"
 #include "src/framework/RecordCopy.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace framework {
 
@@ -55,7 +55,7 @@ void TfrmFormaMaestro::SpeedButton2Click() {
 void TfrmFormaMaestro::SpeedButton4Click() {
   data::TDataSet* ds = MainDataSet();
   if (!ds || !ds->Active()) return;
-  PegarRegistro(*ds, BufferCopiaRegistro(), module::Sesion().gStCodUsua,
+  PegarRegistro(*ds, BufferCopiaRegistro(), session::Sesion().gStCodUsua,
                 [this] { return FechaServidor(); });
 }
 

@@ -6,14 +6,12 @@
 
 namespace framework {
 
-QVariantList SolicitudLogin(const module::TSesion& sesion, const QString& ipv4) {
-  bool numero = false;
-  const qint32 empresa = sesion.gStCodiEmpr.trimmed().toInt(&numero);
+QVariantList SolicitudLogin(const session::TSesion& sesion, const QString& ipv4) {
   return {sesion.gStContexto,
           sesion.gStCodUsua,
           sesion.gStPassword,
           sesion.gStTipoUsua,
-          numero ? empresa : 0,
+          session::NumeroEmpresa(sesion.gStCodiEmpr),
           sesion.gStCodProg,
           ipv4,
           sesion.gStProtocolo};

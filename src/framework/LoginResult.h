@@ -9,7 +9,7 @@
 #include <QVariantList>
 
 #include "platform/rtl/Exceptions.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace framework {
 
@@ -23,7 +23,7 @@ class EIngresoRechazado : public rtl::Exception {
 // The eight values of the login request, in order: login context, user code, password,
 // user-type letter, company code as a 32-bit integer (0 when it is not a number), program
 // code, the computer's first IPv4 address (empty when it has none), connection protocol.
-QVariantList SolicitudLogin(const module::TSesion& sesion, const QString& ipv4);
+QVariantList SolicitudLogin(const session::TSesion& sesion, const QString& ipv4);
 
 // The login result, indexes 0..15 of the server's array.
 struct TResultadoLogin {

@@ -12,7 +12,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "src/framework/FormaMaestro.h"
 #include "src/framework/LoginResult.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace framework {
 
@@ -43,11 +43,11 @@ class TCursorNormal {
 
 bool ReingresarSesion(QWidget* ventana, data::SDCOMConnection& conexion, const QString& ipv4,
                       const QString& motivo, const QString& titulo) {
-  module::TSesion& sesion = module::Sesion();
+  session::TSesion& sesion = session::Sesion();
   const TCursorNormal cursorNormal;
   kit::TDlgSesionVencida dialogo(ventana, sesion.gStCodUsua, sesion.gStServidor, motivo);
   while (kit::ShowModal(dialogo) == kit::mrOk) {
-    module::TSesion intento = sesion;
+    session::TSesion intento = sesion;
     intento.gStPassword = dialogo.Clave();
     QVariantList args{QVariant(SolicitudLogin(intento, ipv4)), QVariantList{}, QString()};
     try {
@@ -62,7 +62,7 @@ bool ReingresarSesion(QWidget* ventana, data::SDCOMConnection& conexion, const Q
         return false;
       }
       sesion.gStPassword = intento.gStPassword;
-      QVariantList empresa{QVariant(QVariantList{TagAplicacion()})};
+      QVariantList empresa{QVariant(QVariantList{session::EmpresaActual()})};
       conexion.Call(QStringLiteral("AsignaEmpresa"), empresa);
       return true;
     } catch (const rtl::Exception& error) {

@@ -7,8 +7,8 @@
 #include "platform/win/Utf16.h"
 #include "src/module/HostProgramLauncher.h"
 #include "src/module/ModuleObjects.h"
-#include "src/module/ServerIdentity.h"
-#include "src/module/SessionArguments.h"
+#include "src/session/ServerIdentity.h"
+#include "src/session/SessionArguments.h"
 
 namespace {
 
@@ -24,11 +24,11 @@ void AsignarDireccion(const char16_t** variable, const char16_t* texto) {
 }
 
 // Both load calls: the session from the arguments, then the module's objects.
-ZOpWindowHandle Cargar(const module::TArgumentosCarga& argumentos) noexcept {
+ZOpWindowHandle Cargar(const session::TArgumentosCarga& argumentos) noexcept {
   try {
     if (QWidget* ventana = module::VentanaRedimensionable())
       return ZOpWindowHandle(ventana->winId());
-    module::CargarSesion(argumentos);
+    session::CargarSesion(argumentos);
     QWidget* ventana = module::CrearObjetosModulo();
     return ventana ? ZOpWindowHandle(ventana->winId()) : 0;
   } catch (...) {
@@ -116,20 +116,20 @@ ZENTIA_EXPORT void ZOpSetLoginRefusedHandler(ZOpLoginRefused handler, void* cont
 }
 
 ZENTIA_EXPORT void getServerGuidNet(char16_t** value) {
-  AsignarCopia(value, module::kNetServerGuid);
+  AsignarCopia(value, session::kNetServerGuid);
 }
 ZENTIA_EXPORT void getServerNameNet(char16_t** value) {
-  AsignarCopia(value, module::kNetServerName);
+  AsignarCopia(value, session::kNetServerName);
 }
 ZENTIA_EXPORT void getServerPublicT(char16_t** value) {
-  AsignarCopia(value, module::kNetServerPublicToken);
+  AsignarCopia(value, session::kNetServerPublicToken);
 }
 ZENTIA_EXPORT void getServerGuidNetW(const char16_t** value) {
-  AsignarDireccion(value, module::kNetServerGuid);
+  AsignarDireccion(value, session::kNetServerGuid);
 }
 ZENTIA_EXPORT void getServerNameNetW(const char16_t** value) {
-  AsignarDireccion(value, module::kNetServerName);
+  AsignarDireccion(value, session::kNetServerName);
 }
 ZENTIA_EXPORT void getServerPublicTW(const char16_t** value) {
-  AsignarDireccion(value, module::kNetServerPublicToken);
+  AsignarDireccion(value, session::kNetServerPublicToken);
 }

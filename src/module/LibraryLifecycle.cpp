@@ -3,7 +3,7 @@
 
 #include "platform/kit/Application.h"
 #include "src/module/ModuleObjects.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace {
 
@@ -12,14 +12,14 @@ class TCicloBiblioteca {
   TCicloBiblioteca() {
     // The application object is made first so that it outlives what this object frees.
     kit::TApplication::Instance();
-    module::LimpiarSesion();
+    session::LimpiarSesion();
   }
   ~TCicloBiblioteca() {
     try {
       module::LiberarTodo();
     } catch (...) {
     }
-    module::LimpiarSesion();
+    session::LimpiarSesion();
   }
 };
 

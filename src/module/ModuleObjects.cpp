@@ -13,8 +13,8 @@
 #include "src/deductions/FrmZaRadid.h"
 #include "src/framework/FormaMaestro.h"
 #include "src/framework/RptPreview.h"
-#include "src/module/SessionState.h"
 #include "src/services/DtmGnLibre.h"
+#include "src/session/SessionState.h"
 
 namespace module {
 

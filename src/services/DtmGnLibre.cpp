@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 
-#include "src/module/SessionState.h"
 #include "src/services/SequenceNumbers.h"
 #include "src/services/SessionSettings.h"
+#include "src/session/SessionState.h"
 
 namespace services {
 
@@ -31,7 +31,7 @@ TDtmGnLibre::TDtmGnLibre(QObject* parent)
   setObjectName(QStringLiteral("DtmGnLibre"));
   DBGnLibre->setObjectName(QStringLiteral("DBGnLibre"));
   DBGnLibre->AfterConnect = DBGnLibreAfterConnect;
-  ConfigurarConexion(ConexionLibre(module::Sesion().gStServidor));
+  ConfigurarConexion(ConexionLibre(session::Sesion().gStServidor));
 
   CdsRptErrores->setObjectName(QStringLiteral("CdsRptErrores"));
   CdsRptErrores->AddField(QStringLiteral("TXT_ERRO"), data::ftString, 1024);

@@ -10,7 +10,9 @@
 
 namespace services {
 
-enum TTipoRedondeo {
+// A fixed underlying type: a mode is a number from the caller (a setting, a column), and a
+// value outside the three must be representable so that RedondearValor can leave it alone.
+enum TTipoRedondeo : int {
   trNormal = 0,     // halves and above up, the rest down
   trPorArriba = 1,  // any fraction up
   trPorAbajo = 2,   // any fraction dropped

@@ -62,6 +62,25 @@ INSTANTIATE_TEST_SUITE_P(
                      "Nombre de módulo no válido"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
+// A run that shows nothing is told from every form of its option, as the one reader reads it.
+TEST(LecturaOpciones, SinPantallaEnTodasLasFormas) {
+  const struct {
+    QStringList linea;
+    bool sinPantalla;
+  } casos[] = {
+      {Linea({"--screenshot", "c.png"}), true},
+      {Linea({"--screenshot=c.png"}), true},
+      {Linea({"--usuario=JPEREZ", "--pdf=l.pdf"}), true},
+      {Linea({"--help"}), true},
+      {Linea({"--usuario", "JPEREZ"}), false},
+      {Linea({"--screenshot="}), false},  // no file: the window is shown
+      {Linea({"--screenshot=c.png", "--nada"}), false},  // refused: said on the screen's side
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(host::SinPantalla(host::LeerOpciones(c.linea)), c.sinPantalla)
+        << c.linea.join(' ').toStdString();
+}
+
 TEST(ArgumentosCarga, LaCondicionLlegaComoUnSoloTermino) {
   const struct {
     const char* dada;

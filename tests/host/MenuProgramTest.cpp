@@ -29,7 +29,12 @@ class ProgramaMenu : public ::testing::Test {
                               const QByteArray& entrada = {}) {
     QProcess menu;
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert("QT_QPA_PLATFORM", "offscreen");
+    if (sinPantalla_) {
+      // No display and no platform chosen: the menu must choose one itself.
+      for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) entorno.remove(v);
+    } else {
+      entorno.insert("QT_QPA_PLATFORM", "offscreen");
+    }
     entorno.insert("ZENTIA_HOME", home_.path());
     entorno.insert("XDG_CONFIG_HOME", home_.configPath());
     entorno.insert("ZENTIA_DEMO_DATA", "1");
@@ -53,6 +58,7 @@ class ProgramaMenu : public ::testing::Test {
   }
 
   testsupport::TempHome home_;
+  bool sinPantalla_ = false;  // run as on a computer without a display
 };
 
 // The picture shows a window with content, not an empty frame.
@@ -85,6 +91,23 @@ TEST_F(ProgramaMenu, AbreElModuloConLaClaveDelEntornoYGuardaLaCaptura) {
   EXPECT_GT(ParteConFilas(Captura()), 0.1) << "the company's rows are in the picture";
   EXPECT_FALSE(r.errores.contains(kClaveDemo));
   EXPECT_FALSE(r.salida.contains(kClaveDemo));
+}
+
+// Without a display a run that shows nothing draws offscreen, whatever the form of its
+// option: the picture is taken, help is printed.
+TEST_F(ProgramaMenu, SinPantallaDibujaFueraDeElla) {
+  sinPantalla_ = true;
+  const QStringList sesion = Sesion().mid(0, 6);
+  for (const QStringList& captura :
+       {QStringList{"--screenshot", Captura()}, QStringList{"--screenshot=" + Captura()}}) {
+    QFile::remove(Captura());
+    const TResultado r = Ejecutar(sesion + captura);
+    ASSERT_EQ(r.codigo, 0) << captura.join(' ').toStdString() << ": " << r.errores.toStdString();
+    EsperarVentanaDibujada(Captura());
+  }
+  const TResultado ayuda = Ejecutar({"--help"});
+  EXPECT_EQ(ayuda.codigo, 0) << ayuda.errores.toStdString();
+  EXPECT_TRUE(ayuda.salida.contains("--screenshot ARCHIVO"));
 }
 
 TEST_F(ProgramaMenu, LeeLaClaveDeLaEntradaEstandar) {

@@ -292,6 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
         WireItemCase{"BelowEverything", "3bffffffffffffffff", false},
         WireItemCase{"FirstDate", "d99859fbc1252ab200000000", true},            // -693593
         WireItemCase{"DayBeforeFirstDate", "d99859fbc1252ab400000000", false},  // -693594
+        WireItemCase{"HalfPrecisionDate", "d99859f93c00", true},                // 1.0
         WireItemCase{"LastDate", "d99859fb41469240ffffac1d", true},             // 2958465.99999
         WireItemCase{"YearTenThousand", "d99859fb4146924100000000", false},     // 2958466
         WireItemCase{"NaNDate", "d99859fb7ff8000000000000", false},

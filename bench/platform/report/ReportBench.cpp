@@ -20,6 +20,7 @@
 #include "platform/rtl/DateTime.h"
 #include "src/deductions/DtmZaRadid.h"
 #include "src/deductions/RptZaRadid.h"
+#include "src/session/SessionState.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
   auto filas = Filas(rows);
   auto empresa = Empresa();
   deductions::TDtmZaRadid dtm;
-  dtm.CodiUsua = [] { return QStringLiteral("JPEREZ"); };
+  session::Sesion().gStCodUsua = QStringLiteral("JPEREZ");
   report::Report design = deductions::frxRptZaRadidDiseno(dtm, empresa.get());
   design.SetDataSet(QStringLiteral("QryNmDesto"), filas.get());
 

@@ -16,7 +16,7 @@
 #include "platform/kit/ZPField.h"
 #include "platform/rtl/DateTime.h"
 #include "src/auxiliary/Captura.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 #include "tests/src/framework/WindowFixture.h"
 #include "tests/support/EmbeddedDemo.h"
 #include "tests/support/FormatSettingsFixtures.h"
@@ -34,8 +34,8 @@ inline const QString kEmpleados = QStringLiteral(
 class CaptureSuite : public testsupport::EmbeddedDemoSuite {
  protected:
   void SetUp() override {
-    module::Sesion().gStTipoUsua = QStringLiteral("D");
-    module::Sesion().gStCodProg = QStringLiteral("ZZaRadid");
+    session::Sesion().gStTipoUsua = QStringLiteral("D");
+    session::Sesion().gStCodProg = QStringLiteral("ZZaRadid");
     conexion_ = Connect();
 
     editado_ = std::make_unique<data::SClientDataSet>();
@@ -66,7 +66,7 @@ class CaptureSuite : public testsupport::EmbeddedDemoSuite {
   }
   void TearDown() override {
     captura_.reset();
-    module::LimpiarSesion();
+    session::LimpiarSesion();
   }
 
   // Queues `driver` for the lookup window's modal show.

@@ -207,12 +207,17 @@ TEST_F(DataRules, TheListAnswersItsVariablesAndLeavesOthersToTheReportEngine) {
   EXPECT_EQ(linea[3], F("SEC_CONC").DisplayText());
   EXPECT_TRUE(deductions::NitListado(*Ventana().CdsGnEmpre()).startsWith("NIT: "));
 
-  // Without its window the data module answers the user from the session.
+  // The user is the session's, read by the data module itself: with its window and without.
   deductions::TDtmZaRadid& dtm = Dtm();
+  const auto usuario = [&dtm] {
+    QVariant valor;
+    EXPECT_TRUE(dtm.frxRptZaRadidGetValue(QStringLiteral("gStCodUsua"), valor));
+    return valor;
+  };
+  session::Sesion().gStCodUsua = QStringLiteral("MGOMEZ");
+  EXPECT_EQ(usuario(), QStringLiteral("MGOMEZ"));
   delete &Ventana();
-  QVariant usuario;
-  EXPECT_TRUE(dtm.frxRptZaRadidGetValue(QStringLiteral("gStCodUsua"), usuario));
-  EXPECT_EQ(usuario, QStringLiteral("JPEREZ"));
+  EXPECT_EQ(usuario(), QStringLiteral("MGOMEZ"));
 }
 
 }  // namespace

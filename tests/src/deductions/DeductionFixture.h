@@ -17,8 +17,8 @@
 #include "src/deductions/FrmZaRadid.h"
 #include "src/framework/FormaMaestro.h"
 #include "src/module/ModuleObjects.h"
-#include "src/module/SessionArguments.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionArguments.h"
+#include "src/session/SessionState.h"
 #include "tests/src/framework/WindowFixture.h"
 #include "tests/support/TestClock.h"
 
@@ -26,14 +26,11 @@ namespace deductiontest {
 
 class DeductionSuite : public testsupport::EmbeddedDemoSuite {
  protected:
-  void SetUp() override {
-    module::LimpiarSesion();
-    framework::SetTagAplicacion(0);
-  }
+  void SetUp() override { session::LimpiarSesion(); }
   void TearDown() override {
     // As the library's release does: a row a case left typed is dropped, not asked about.
     module::LiberarTodo();
-    module::LimpiarSesion();
+    session::LimpiarSesion();
   }
 
   // Loads the module for `usuario` with the company-and-type text `empresaTipo`, on the
@@ -41,7 +38,7 @@ class DeductionSuite : public testsupport::EmbeddedDemoSuite {
   deductions::TfrmZaRadid& Cargar(const QString& usuario = QStringLiteral("JPEREZ"),
                                   const QString& empresaTipo = QStringLiteral("1D"),
                                   const QString& servidor = QString()) {
-    module::CargarSesion({QStringLiteral("DCOM"), QStringLiteral("menu"), servidor, usuario,
+    session::CargarSesion({QStringLiteral("DCOM"), QStringLiteral("menu"), servidor, usuario,
                           QString::fromLatin1(testsupport::kDemoPassword), empresaTipo, QString(),
                           QStringLiteral("8.1;22/12/2026 08:00:00")});
     ventana_ = qobject_cast<deductions::TfrmZaRadid*>(module::CrearObjetosModulo());

@@ -43,7 +43,7 @@ class DeductionWindow : public DeductionSuite {
 TEST_F(DeductionWindow, IsDressedForTheDeductions) {
   EXPECT_EQ(Ventana().windowTitle(),
             "GESTION ADMON. DE REC. HUMANOS - Nómina - Maestro Descuentos Adicionales de Cuotas");
-  EXPECT_EQ(module::Sesion().gStCodProg, "ZZaRadid");
+  EXPECT_EQ(session::Sesion().gStCodProg, "ZZaRadid");
   QStringList columnas, titulos;
   const kit::TDBGridColumns& c = Ventana().DBGFrm()->Columns();
   for (int i = 0; i < c.Count(); ++i) {
@@ -100,6 +100,31 @@ TEST_F(DeductionWindow, TheLabelsLeadToTheProgramsTheServerAllowsForEachCompany)
   const kit::TProgramaVinculado contrato = Ventana().ZInfoAyuda1()->Vinculo(Ventana().Label1());
   EXPECT_EQ(contrato.llaves, (QStringList{"COD_EMPR", "COD_EMPL", "NRO_CONT"}));
   EXPECT_EQ(contrato.valores.value(0), "2");
+}
+
+// The company "0" chosen after a real one: the selector, the session, the data rules, the
+// printed list and the lookups all work in company 0, none in the company chosen before it.
+TEST_F(DeductionWindow, TheZeroCompanyIsTheOneCompanyOfTheSelectorTheSessionAndTheRules) {
+  const auto empresaDeLasReglas = [&] {
+    QVariant variable;
+    EXPECT_TRUE(Dtm().frxRptZaRadidGetValue(QStringLiteral("gSmCodEmpr"), variable));
+    Qry().Append();
+    const int nueva = F("COD_EMPR").AsInteger();
+    Dialogos().Drive([](QDialog&) { return int(kit::mrCancel); });
+    Ventana().ZPFldCodEmpl()->click();
+    const QString consulta = Ventana().ZPFldCodEmpl()->SQL().join(u' ');
+    Qry().Cancel();
+    return QStringList{variable.toString(), QString::number(nueva),
+                       consulta.section(QStringLiteral("A.COD_EMPR = "), -1)};
+  };
+  for (const char* codigo : {"2", "0", "1"}) {
+    SCOPED_TRACE(codigo);
+    Empresa(QString::fromLatin1(codigo));
+    EXPECT_EQ(Ventana().cmbEmpresa()->CodigoActual(), codigo);
+    EXPECT_EQ(session::Sesion().gStCodiEmpr, codigo);
+    EXPECT_EQ(session::EmpresaActual(), QByteArray(codigo).toInt());
+    EXPECT_EQ(empresaDeLasReglas(), QStringList(3, QString::fromLatin1(codigo)));
+  }
 }
 
 TEST_F(DeductionWindow, ATypedUnknownEmployeeIsShownAndTheRowStaysAsTyped) {

@@ -72,7 +72,7 @@ TEST(LogicFiltroAplicable, AppliesOnlyWhenAFieldIsNamed) {
 // ---- login request ----
 
 TEST(LogicSolicitudLogin, EightValuesInOrder) {
-  module::TSesion s;
+  session::TSesion s;
   s.gStContexto = "ctx";
   s.gStCodUsua = "JPEREZ";
   s.gStPassword = "secreto";

@@ -13,7 +13,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "src/framework/ErrorLibrary.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestClock.h"
@@ -36,10 +36,10 @@ class ErrorKinds : public ::testing::TestWithParam<KindCase> {
  protected:
   void SetUp() override {
     home_.write("zdblocal/.keep", "");
-    module::Sesion().gStCodUsua = "JPEREZ";
-    module::Sesion().gStCodProg = "ZZaRadid";
+    session::Sesion().gStCodUsua = "JPEREZ";
+    session::Sesion().gStCodProg = "ZZaRadid";
   }
-  void TearDown() override { module::LimpiarSesion(); }
+  void TearDown() override { session::LimpiarSesion(); }
 
   QStringList LogLines() const {
     QFile f(home_.file("zdblocal/errores.log"));

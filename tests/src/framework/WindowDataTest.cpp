@@ -54,19 +54,19 @@ TEST_F(WindowData, CompanyChangeColoursAndTheZeroCompany) {
   struct Paso {
     const char* empresa;
     kit::TColor color;   // the status panels
-    int tag;             // the application's company number
+    int numero;          // the company as a number
     const char* sesion;  // the session's company code
     bool insertar;       // Insert on the navigator
   } pasos[] = {{"1", kit::clBtnFace, 1, "1", true},  {"2", kit::clInfoBk, 2, "2", true},
-               {"1", kit::clBtnFace, 1, "1", true},  {"0", kit::clBtnFace, 0, "1", false},
-               {"0", kit::clBtnFace, 0, "1", false}, {"3", kit::clInfoBk, 3, "3", true}};
+               {"1", kit::clBtnFace, 1, "1", true},  {"0", kit::clBtnFace, 0, "0", false},
+               {"0", kit::clBtnFace, 0, "0", false}, {"3", kit::clInfoBk, 3, "3", true}};
   for (const Paso& p : pasos) {
     SCOPED_TRACE(p.empresa);
     Elegir(w, QString::fromLatin1(p.empresa));
     for (const char* panel : {"Panel4", "PD", "pnlUsuario", "pnlPrograma", "pnlEmpresa"})
       EXPECT_EQ(ColorDe(w, panel).toInt(), p.color) << panel;
-    EXPECT_EQ(framework::TagAplicacion(), p.tag);
-    EXPECT_EQ(module::Sesion().gStCodiEmpr, QString::fromLatin1(p.sesion));
+    EXPECT_EQ(session::EmpresaActual(), p.numero);
+    EXPECT_EQ(session::Sesion().gStCodiEmpr, QString::fromLatin1(p.sesion));
     EXPECT_EQ(w.Navegador()->VisibleButtons().Contains(kit::nbInsert), p.insertar);
     // Every company opens empty until the user asks for rows.
     EXPECT_TRUE(Maestro().Active());
@@ -84,7 +84,7 @@ TEST_F(WindowData, CompanyChangeKeepsTheRowBeingTyped) {
   Elegir(w, QStringLiteral("2"));
   EXPECT_FALSE(Mensajes().isEmpty());
   EXPECT_EQ(w.cmbEmpresa()->CodigoActual(), QStringLiteral("1"));
-  EXPECT_EQ(framework::TagAplicacion(), 1);
+  EXPECT_EQ(session::EmpresaActual(), 1);
   // The refused row is still there, with its change pending, for the user to correct.
   ASSERT_FALSE(Maestro().IsEmpty());
   EXPECT_EQ(Maestro().ChangeCount(), 1);

@@ -16,7 +16,7 @@
 #include "platform/kit/UserDialogs.h"
 #include "src/framework/DtmMaestro.h"
 #include "src/framework/FormaMaestro.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 #include "tests/support/EmbeddedDemo.h"
 #include "tests/support/FixedMachine.h"
 #include "tests/support/FormatSettingsFixtures.h"
@@ -37,18 +37,15 @@ struct Entrada {
 
 class WindowSuite : public testsupport::EmbeddedDemoSuite {
  protected:
-  void SetUp() override {
-    module::LimpiarSesion();
-    framework::SetTagAplicacion(0);
-  }
+  void SetUp() override { session::LimpiarSesion(); }
   void TearDown() override {
     Cerrar();
-    module::LimpiarSesion();
+    session::LimpiarSesion();
   }
 
   // Fills the session as the load call does and shows a new window over a new data module.
   framework::TfrmFormaMaestro& Abrir(const Entrada& e = {}) {
-    module::TSesion& s = module::Sesion();
+    session::TSesion& s = session::Sesion();
     s.gStProtocolo = e.protocolo;
     s.gStContexto = QStringLiteral("menu");
     s.gStServidor.clear();  // the embedded server

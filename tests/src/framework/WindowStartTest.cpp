@@ -168,7 +168,7 @@ TEST_F(WindowStart, EmptyOpenForTheLoginCompany) {
   ASSERT_TRUE(w.Iniciada());
   EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join(u'|').toStdString();
   EXPECT_EQ(w.cmbEmpresa()->CodigoActual(), QStringLiteral("1"));
-  EXPECT_EQ(framework::TagAplicacion(), 1);
+  EXPECT_EQ(session::EmpresaActual(), 1);
   EXPECT_TRUE(Maestro().Active());
   EXPECT_TRUE(Maestro().IsEmpty());
   EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Panel4"))->text(), QStringLiteral("0"));
@@ -180,8 +180,8 @@ TEST_F(WindowStart, EmptyOpenForTheLoginCompany) {
             QStringLiteral("usuario:JPEREZ"));
   EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("pnlEmpresa"))->text().isEmpty());
   // The session's rights text replaced the company and type.
-  EXPECT_EQ(module::Sesion().gStEmpresaTipo, QStringLiteral("1DSSSSSSSSS"));
-  EXPECT_EQ(module::Sesion().gStTipoUsua, QStringLiteral("D"));
+  EXPECT_EQ(session::Sesion().gStEmpresaTipo, QStringLiteral("1DSSSSSSSSS"));
+  EXPECT_EQ(session::Sesion().gStTipoUsua, QStringLiteral("D"));
   // The base query is the statement of the empty open.
   EXPECT_EQ(w.SqlBase(), Maestro().CommandText());
   EXPECT_TRUE(w.SqlBase().contains(QStringLiteral("1=0")));
@@ -223,7 +223,7 @@ TEST_F(WindowStart, ServerDateFormatReachesTheApplicationAndTheQueryButtons) {
   ASSERT_TRUE(w.Iniciada());
   EXPECT_EQ(rtl::FormatSettings().ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
   EXPECT_EQ(w.DBQbe1()->FormatoFecha(), QStringLiteral("dd/mm/yyyy"));
-  EXPECT_EQ(module::Sesion().gStFechaHost, QStringLiteral("22/12/2026 10:30:00"));
+  EXPECT_EQ(session::Sesion().gStFechaHost, QStringLiteral("22/12/2026 10:30:00"));
 }
 
 TEST_F(WindowStart, AnEmptyServerDateFormatLeavesOneFormatForAll) {
@@ -261,9 +261,9 @@ TEST_F(WindowStart, NewerServerIsReachedThroughSetAppserver) {
   auto& w = Abrir(e);
   ASSERT_TRUE(w.Iniciada()) << Mensajes().join(u'|').toStdString();
   EXPECT_TRUE(w.DCOMCnction()->ComputerName().isEmpty());
-  EXPECT_EQ(w.DCOMCnction()->ServerGUID(), module::Sesion().gStServerGuidNet);
+  EXPECT_EQ(w.DCOMCnction()->ServerGUID(), session::Sesion().gStServerGuidNet);
   EXPECT_EQ(w.DCOMCnction()->ServerName(), QStringLiteral("ZZaRadidBD.ZZaRadid"));
-  EXPECT_EQ(w.DCOMCnction()->PublicToken(), module::Sesion().gStServerPublicT);
+  EXPECT_EQ(w.DCOMCnction()->PublicToken(), session::Sesion().gStServerPublicT);
   EXPECT_EQ(w.DCOMCnction()->AppServerProtocol(), QStringLiteral("HTTP"));
   EXPECT_TRUE(Accion(w, "InfoBde")->text().endsWith(QStringLiteral("     Protocolo: HTTP")));
 }

@@ -48,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"negative_down", -1250, 100, trPorAbajo, -1250},
                       ValueCase{"thousands", 1234567.89L, 1000, trPorArriba, 1235000},
                       ValueCase{"unknown_mode_keeps_the_amount", 1250, 100, TTipoRedondeo(7),
-                                1250}),
+                                1250},
+                      ValueCase{"negative_mode_keeps_the_amount", 1275, 100, TTipoRedondeo(-1),
+                                1275}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RoundingToAUnit, AZeroUnitFailsAsAFloatingPointDivision) {

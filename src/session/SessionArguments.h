@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace module {
+namespace session {
 
 // Load arguments 2 to 9, as texts (argument 1 is ignored by the module).
 struct TArgumentosCarga {
@@ -35,4 +35,4 @@ TVersionHost SepararVersionHost(const QString& argumento);
 // when it is not blank, the server identifiers set, the version text split.
 void CargarSesion(const TArgumentosCarga& argumentos);
 
-}  // namespace module
+}  // namespace session

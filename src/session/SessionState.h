@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace module {
+namespace session {
 
 struct TSesion {
   // From the host's load call.
@@ -24,7 +24,9 @@ struct TSesion {
   // Filled by the window's start-up.
   QString gStCodUsua;  // logged-in user
   QString gStPassword;
-  QString gStCodiEmpr;       // current company, a decimal text
+  // The current company, a decimal text: the company selector's code, "0" included. The
+  // one holder of the current company; its number is EmpresaActual().
+  QString gStCodiEmpr;
   QString gStCodiEmprLogin;  // company at login; never changes afterwards
   QString gStTipoUsua;       // "C", "D" or "A"
   int gInPosTipoUsua = 0;    // where the letter stood in the company-and-type text
@@ -43,4 +45,11 @@ TSesion& Sesion();
 // Empties every session value (the library being released).
 void LimpiarSesion();
 
-}  // namespace module
+// A company code text as a number: 0 for the "0" company and for a text that is not a whole
+// number (empty while no company is known).
+int NumeroEmpresa(const QString& codigo);
+// The current company as a number, as the dataset rules, the server (AsignaEmpresa) and the
+// attachments read it: NumeroEmpresa of the session's company code.
+int EmpresaActual();
+
+}  // namespace session

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "src/module/SessionArguments.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionArguments.h"
+#include "src/session/SessionState.h"
 
 namespace {
 
-using module::CargarSesion;
-using module::ExtraerCondicionFiltro;
-using module::SepararVersionHost;
-using module::Sesion;
+using session::CargarSesion;
+using session::ExtraerCondicionFiltro;
+using session::SepararVersionHost;
+using session::Sesion;
 
 struct FiltroCase {
   const char* name;
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HostVersion,
 
 class SessionLoad : public ::testing::Test {
  protected:
-  void TearDown() override { module::LimpiarSesion(); }
+  void TearDown() override { session::LimpiarSesion(); }
 };
 
 // Every argument lands in its own session value; a mix-up would log the user into the
@@ -98,9 +98,21 @@ TEST_F(SessionLoad, BlankFilterStaysAsItCame) {
   EXPECT_TRUE(Sesion().gStFechaHost.isEmpty());
 }
 
+// The current company's number: the selector's code, 0 for "0" and while no company is known.
+TEST_F(SessionLoad, TheCompanyNumberFollowsTheCompanyCode) {
+  const struct {
+    const char* codigo;
+    int numero;
+  } casos[] = {{"12", 12}, {" 7 ", 7}, {"0", 0}, {"", 0}, {"1D", 0}};
+  for (const auto& c : casos) {
+    Sesion().gStCodiEmpr = QString::fromLatin1(c.codigo);
+    EXPECT_EQ(session::EmpresaActual(), c.numero) << c.codigo;
+  }
+}
+
 TEST_F(SessionLoad, ReleaseClearsEverything) {
   CargarSesion({"HTTP", "c", "s", "u", "p", "1D", "", "v;f"});
-  module::LimpiarSesion();
+  session::LimpiarSesion();
   EXPECT_TRUE(Sesion().gStProtocolo.isEmpty());
   EXPECT_TRUE(Sesion().gStServerNameNet.isEmpty());
 }

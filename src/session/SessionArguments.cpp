@@ -1,11 +1,11 @@
-#include "src/module/SessionArguments.h"
+#include "src/session/SessionArguments.h"
 
-#include "src/module/ServerIdentity.h"
-#include "src/module/SessionState.h"
+#include "src/session/ServerIdentity.h"
+#include "src/session/SessionState.h"
 
 #include <QStringList>
 
-namespace module {
+namespace session {
 
 namespace {
 
@@ -82,4 +82,4 @@ void CargarSesion(const TArgumentosCarga& argumentos) {
   s.gStFechaHost = version.fechaHora;
 }
 
-}  // namespace module
+}  // namespace session
