@@ -10,7 +10,7 @@
 #include "host/HostOptions.h"
 #include "platform/rtl/Exceptions.h"
 #include "src/framework/HostFilter.h"
-#include "src/module/SessionArguments.h"
+#include "src/session/SessionArguments.h"
 
 namespace {
 
@@ -51,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                   QStringLiteral("1.0.0"),
                                                   argumentos.value(argumentos.size() - 1));
   if (carga.size() != 8) return 0;
-  const QString condicion = module::ExtraerCondicionFiltro(carga[6]);
-  (void)module::SepararVersionHost(carga[7]);
+  const QString condicion = session::ExtraerCondicionFiltro(carga[6]);
+  (void)session::SepararVersionHost(carga[7]);
   ReadCondition(condicion);
   // The module's readers also meet what another host may send, unquoted.
-  ReadCondition(module::ExtraerCondicionFiltro(lectura.opciones->condicion));
+  ReadCondition(session::ExtraerCondicionFiltro(lectura.opciones->condicion));
   return 0;
 }
