@@ -42,9 +42,6 @@ QVariant Null() { return QVariant::fromValue(nullptr); }
 bool IsNullish(const QVariant& v) { return !v.isValid() || v.typeId() == QMetaType::Nullptr; }
 bool IsDate(const QVariant& v) { return v.typeId() == qMetaTypeId<rtl::TDateTime>(); }
 bool IsText(const QVariant& v) { return v.typeId() == QMetaType::QString; }
-bool IsReal(const QVariant& v) {
-  return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
-}
 bool IsNumber(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::Bool:
@@ -97,17 +94,36 @@ bool TextToNumber(const QString& text, Number& out) {
 
 // Numbers as they are, dates as their day count, texts read as numbers.
 bool NumberOf(const QVariant& v, Number& out) {
-  if (IsDate(v)) return out = Real(v.value<rtl::TDateTime>().Days()), true;
-  if (IsText(v)) return TextToNumber(v.toString(), out);
-  if (!IsNumber(v)) return false;
-  if (IsReal(v)) return out = Real(v.toDouble()), true;
-  if (v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong) {
-    const quint64 u = v.toULongLong();
-    out = u <= quint64(std::numeric_limits<qint64>::max()) ? Exact(qint64(u)) : Real(double(u));
-    return true;
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+      out = Exact(v.toLongLong());
+      return true;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+      const quint64 u = v.toULongLong();
+      out = u <= quint64(std::numeric_limits<qint64>::max()) ? Exact(qint64(u)) : Real(double(u));
+      return true;
+    }
+    case QMetaType::Float:
+    case QMetaType::Double:
+      out = Real(v.toDouble());
+      return true;
+    case QMetaType::QString:
+      return TextToNumber(v.toString(), out);
+    default:
+      if (!IsDate(v)) return false;
+      out = Real(v.value<rtl::TDateTime>().Days());
+      return true;
   }
-  out = Exact(v.toLongLong());
-  return true;
 }
 
 int Sign(double x, double y) { return x < y ? -1 : (x > y ? 1 : 0); }
