@@ -5,6 +5,7 @@
 #include "platform/rtl/DateConversions.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IsoDateTime.h"
 #include "platform/rtl/NumberConversions.h"
 #include "platform/rtl/SqlLexer.h"
 
@@ -74,9 +75,7 @@ QString IsoDate(const QbeField& field, const QString& text, const QString& dateF
   if (!ok)
     Refuse(QStringLiteral("El valor '%1' no es una fecha válida para el campo %2 (%3).")
                .arg(text, field.label, QbeDateMask(dateFormat)));
-  int y, m, d;
-  rtl::DecodeDate(date, y, m, d);
-  return QString::asprintf("%04d-%02d-%02d", y, m, d);
+  return rtl::EncodeIsoDateTime(date);
 }
 
 // A yes or no as SQL writes it: TRUE or FALSE, which both a boolean column and one holding 0
