@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/kit/FileReplace.h"
 #include "platform/rtl/Exceptions.h"
@@ -144,6 +145,25 @@ KqbQuery ReadKqb(const QString& path) {
     query.order.append(QbeSortKeyFor(column, value.mid(11)));
   }
   return query;
+}
+
+KqbQuery OpenKqb(const QString& path) {
+  const QString name = QFileInfo(path).completeBaseName();
+  if (!QFileInfo(path).isFile())
+    throw rtl::Exception(
+        QStringLiteral("La consulta guardada \"%1\" ya no existe en la carpeta de consultas.")
+            .arg(name));
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw rtl::Exception(QStringLiteral("No se pudo leer la consulta guardada \"%1\": %2")
+                             .arg(name, file.errorString()));
+  file.close();
+  const win::TIniFile ini(path, win::IniPath::Native);
+  if (!ini.SectionExists(kSql) && !ini.SectionExists(kOrder))
+    throw rtl::Exception(QStringLiteral("La consulta guardada \"%1\" está vacía o no es una "
+                                        "consulta: no tiene las secciones [SQL] ni [ORDER].")
+                             .arg(name));
+  return ReadKqb(path);
 }
 
 }  // namespace kit

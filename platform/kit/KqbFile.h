@@ -52,6 +52,11 @@ void WriteKqb(const QString& path, const KqbQuery& query);
 // for a sort direction that is not ASC or DESC with maybe NULLS FIRST or NULLS LAST.
 KqbQuery ReadKqb(const QString& path);
 
+// The saved query at `path` for running it: rtl::Exception with a Spanish message naming the
+// file when it is not there any more, cannot be read, or holds neither a [SQL] nor an [ORDER]
+// section (an empty file, or not a saved query); then as ReadKqb.
+KqbQuery OpenKqb(const QString& path);
+
 // Moves into `folder` the saved queries of `oldFolder` that belong to a window with the
 // fields `fields`: those whose every condition and sort column (an alias in front dropped)
 // is one of them, letter case aside. A query whose caption `folder` already holds stays
