@@ -151,6 +151,12 @@ TEST_F(WindowQueryTools, BadSavedQueriesAreRefusedAndTheQueryStays) {
   kit::WriteKqb(kit::KqbPath(carpeta, "Inyectada"), {{{"NUM_CUOT", "1 OR 1=1"}}, {}});
   kit::WriteKqb(kit::KqbPath(carpeta, "Orden ajeno"), {{}, {{"NOM_EMPL", false}}});
   kit::WriteKqb(kit::KqbPath(carpeta, "Borrada"), {{}, {}});
+  kit::WriteKqb(kit::KqbPath(carpeta, "Columna inexistente"),
+                {{{"NUM_CUOT", "EXPRNO_EXISTE = 1"}}, {}});
+  QFile orden(carpeta + "/Orden con SQL.kqb");
+  ASSERT_TRUE(orden.open(QIODevice::WriteOnly));
+  orden.write("[ORDER]\r\n1=COD_EMPL   DESC; DELETE FROM NM_DESDO\r\n");
+  orden.close();
   QFile vacia(carpeta + "/Vacia.kqb");
   ASSERT_TRUE(vacia.open(QIODevice::WriteOnly));
   vacia.close();
@@ -162,6 +168,8 @@ TEST_F(WindowQueryTools, BadSavedQueriesAreRefusedAndTheQueryStays) {
                {"Inyectada", "no es válido: se espera un número"},
                {"Orden ajeno", "Campo 'NOM_EMPL' no encontrado"},
                {"Vacia", "está vacía o no es una consulta"},
+               {"Columna inexistente", ""},  // the server's own message
+               {"Orden con SQL", "El orden guardado para el campo COD_EMPL no es válido"},
                {"Borrada", "ya no existe"}};
   for (const auto& c : casos) {
     QAction* entrada = Entrada(QString::fromUtf8(c.caption));
@@ -171,6 +179,23 @@ TEST_F(WindowQueryTools, BadSavedQueriesAreRefusedAndTheQueryStays) {
     EXPECT_TRUE(Mensajes().last().contains(QString::fromUtf8(c.mensaje)))
         << c.caption << ": " << Mensajes().last().toStdString();
   }
+}
+
+TEST_F(WindowQueryTools, WithoutTheQueryRightTheFilterToolsAreOff) {
+  windowtest::Entrada e;
+  e.usuario = QStringLiteral("MLOPEZ");
+  e.empresaTipo = QStringLiteral("1C");
+  ASSERT_TRUE(Abrir(e).Iniciada()) << Mensajes().join(u'|').toStdString();
+  EXPECT_TRUE(Boton("TBtnFiltro")->isEnabled());
+  EXPECT_TRUE(Boton("SpFiltroFecha")->isEnabled());
+  CerrarVentana();
+  Sql("UPDATE GN_PERUS SET PER_CONS = 'N' WHERE COD_USUA = 'MLOPEZ' AND COD_PROG = 'ZZaRadid'");
+  auto& w = Abrir(e);
+  Sql("UPDATE GN_PERUS SET PER_CONS = 'S' WHERE COD_USUA = 'MLOPEZ' AND COD_PROG = 'ZZaRadid'");
+  ASSERT_TRUE(w.Iniciada()) << Mensajes().join(u'|').toStdString();
+  EXPECT_FALSE(w.DBQbe1()->isEnabled());
+  EXPECT_FALSE(Boton("TBtnFiltro")->isEnabled());
+  EXPECT_FALSE(Boton("SpFiltroFecha")->isEnabled());
 }
 
 TEST_F(WindowQueryTools, TheAuditDateFilterOverTodayShowsTheRowsChangedFromMidnightOn) {
