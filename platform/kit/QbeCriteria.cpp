@@ -169,7 +169,7 @@ bool IsLiteral(QStringView sql, const QList<SqlToken>& code, qsizetype from, qsi
 }
 
 [[noreturn]] void RefuseStored(const QString& column, const QString& value, const QString& why) {
-  throw rtl::EConvertError(QStringLiteral("El valor guardado \"%1\" del campo %2 no es válido: %3.")
+  throw rtl::EConvertError(QStringLiteral("El valor \"%1\" del campo %2 no es válido: %3.")
                                .arg(value, column, why));
 }
 

@@ -186,6 +186,22 @@ const CriterionCase kCriteria[] = {
      kPlain,
      "BETWEEN 1 AND 5",
      Scoped("COD_EMPL BETWEEN 1 AND 5")},
+    {"SQL after a between is refused",
+     kCodEmpl,
+     {},
+     "BETWEEN 1 AND 5 OR 1=1",
+     kPlain,
+     "",
+     "",
+     "El valor \"BETWEEN 1 AND 5 OR 1=1\" del campo COD_EMPL no es válido: se espera BETWEEN "
+     "valor AND valor, cada valor como literal (se espera un número)."},
+    {"an OR in an expression cannot widen the company",
+     kCodConc,
+     {},
+     "EXPRCOD_CONC = 1 OR 1=1",
+     kPlain,
+     "EXPRCOD_CONC = 1 OR 1=1",
+     Scoped("(COD_CONC = 1 OR 1=1)")},
     {"expression",
      kCodConc,
      {},
@@ -435,7 +451,7 @@ TEST_P(Stored, BecomesItsConditionOrIsRefused) {
     EXPECT_FALSE(c.refused);
   } catch (const rtl::EConvertError& e) {
     EXPECT_TRUE(c.refused) << e.Message().toStdString();
-    EXPECT_TRUE(e.Message().startsWith("El valor guardado \"" + c.value + "\" del campo " + c.column +
+    EXPECT_TRUE(e.Message().startsWith("El valor \"" + c.value + "\" del campo " + c.column +
                                        " no es válido: "))
         << e.Message().toStdString();
   }

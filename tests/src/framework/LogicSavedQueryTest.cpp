@@ -137,8 +137,8 @@ const ClauseCase kClauses[] = {
     {"a name that is not one", {{"COD_EMPL)OR(1", "1"}}, "", "", "QryPrueba: Campo "},
     {"a calculated field", {{"DtfNombre", "JUAN"}}, "", "", "El campo DTFNOMBRE no es una columna"},
     {"a number that is none", {{"NUM_CUOT", "DOCE"}}, "", "",
-     "El valor guardado \"DOCE\" del campo NUM_CUOT no es válido: se espera un número."},
-    {"SQL after a comparison", {{"COD_EMPL", ">1 OR 1=1"}}, "", "", "El valor guardado"},
+     "El valor \"DOCE\" del campo NUM_CUOT no es válido: se espera un número."},
+    {"SQL after a comparison", {{"COD_EMPL", ">1 OR 1=1"}}, "", "", "El valor \">1 OR 1=1\""},
 };
 
 class Clause : public ::testing::TestWithParam<ClauseCase> {
