@@ -17,9 +17,11 @@
 //   anything else                         column = literal: quoted for texts and dates, a
 //                                         number checked as one for number fields, TRUE or
 //                                         FALSE for yes/no fields (S, N, SI, NO, 1, 0 typed)
-// A quote inside a quoted literal is doubled. Comparisons, BETWEEN texts and expressions are
-// SQL written by the user on purpose; the server's rights and the read-only providers guard
-// what they can reach.
+// A quote inside a quoted literal is doubled. What is written without quotes is held to its
+// condition (KqbCondition): comparison operands and BETWEEN bounds are literals of the field's
+// type, and an expression is one condition of the user's, in parentheses when it holds an OR;
+// the server's rights, the company scope and the read-only providers guard what an expression
+// can reach.
 
 #include <QList>
 #include <QString>
