@@ -17,6 +17,7 @@
 #include "platform/kit/KqbFile.h"
 #include "platform/kit/ZSDBQbe.h"
 #include "platform/kit/ZSDBQbeDialog.h"
+#include "platform/kit/ZsCmbCodigo.h"
 #include "platform/rtl/FormatDateTime.h"
 #include "platform/rtl/SqlLexer.h"
 #include "src/framework/FiltroFecha.h"
@@ -115,6 +116,25 @@ TEST_F(WindowQueryTools, ASearchStoredByTheDialogRunsFromTheFilterMenuAsOneState
   EXPECT_EQ(Keys(Maestro()), filas);
   EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join(u'|').toStdString();
   EXPECT_EQ(Dialogos().Unanswered(), 0);
+}
+
+TEST_F(WindowQueryTools, UnderTheCompanyZeroASavedQueryRunsForTheSessionsCompany) {
+  auto& w = Abrir();
+  ASSERT_TRUE(w.Iniciada());
+  kit::WriteKqb(kit::KqbPath(w.DBQbe1()->CarpetaConsultas(), "Todas"), {{}, {{"COD_EMPL", false}}});
+  kit::TZsCmbCodigo* cmb = w.cmbEmpresa();
+  ASSERT_GE(cmb->IndexOfCodigo("0"), 0);
+  cmb->SetItemIndex(cmb->IndexOfCodigo("0"));
+  kit::RunGuarded(&w, [&w] { w.cmbEmpresaChange(); });
+  ASSERT_TRUE(Maestro().IsEmpty());
+  QAction* entrada = Entrada("Todas");
+  ASSERT_NE(entrada, nullptr);
+  entrada->trigger();
+  EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join(u'|').toStdString();
+  // The base query holds only the empty open; the session's company is the login's, 1.
+  EXPECT_EQ(Maestro().CommandText(),
+            "SELECT * FROM NM_DESDO WHERE COD_EMPR = 1 ORDER BY COD_EMPL ASC");
+  EXPECT_EQ(Maestro().RecordCount(), Sql("SELECT COUNT(*) FROM NM_DESDO WHERE COD_EMPR = 1").toInt());
 }
 
 TEST_F(WindowQueryTools, TheMenuListsEveryQueryByNameAndShowsAnAmpersandAsItIs) {
