@@ -8,8 +8,8 @@
 #include "platform/rtl/DateConversions.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/IsoDateTime.h"
 #include "platform/rtl/Variants.h"
-#include "server/IsoDateTime.h"
 #include "server/SqlDialect.h"
 
 namespace server {
@@ -119,7 +119,7 @@ bool DateTimeOf(const QVariant& value, rtl::TDateTime& date) {
     case QMetaType::QString: {
       const QString text = value.toString().trimmed();
       if (text.isEmpty()) return false;
-      if (DecodeIsoDateTime(text, date)) return true;
+      if (rtl::DecodeIsoDateTime(text, date)) return true;
       if (rtl::TryStrToDateTime(text, date, rtl::TFormatSettings())) return true;
       NotA(value, "una fecha y hora válida");
     }
@@ -129,7 +129,7 @@ bool DateTimeOf(const QVariant& value, rtl::TDateTime& date) {
 }
 
 QVariant TextValue(const QVariant& value) {
-  if (IsDate(value)) return EncodeIsoDateTime(value.value<rtl::TDateTime>());
+  if (IsDate(value)) return rtl::EncodeIsoDateTime(value.value<rtl::TDateTime>());
   switch (value.typeId()) {
     case QMetaType::QString:
       return value;

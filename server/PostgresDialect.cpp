@@ -22,7 +22,6 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Variants.h"
 #include "server/BindValues.h"
-#include "server/IsoDateTime.h"
 #include "server/PgCompanyScope.h"
 #include "server/PgOneStatement.h"
 #include "server/ProtectedTables.h"

@@ -14,9 +14,9 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/IsoDateTime.h"
 #include "platform/rtl/Variants.h"
 #include "server/BindValues.h"
-#include "server/IsoDateTime.h"
 #include "server/StatementLimits.h"
 #include "server/SqliteAuthorizer.h"
 #include "server/SqliteCompanyScope.h"
@@ -51,7 +51,7 @@ void Chr(sqlite3_context* context, int argc, sqlite3_value** argv) {
 
 QVariant DateValue(const QVariant& value) {
   rtl::TDateTime date;
-  return DateTimeOf(value, date) ? QVariant(EncodeIsoDateTime(date)) : QVariant();
+  return DateTimeOf(value, date) ? QVariant(rtl::EncodeIsoDateTime(date)) : QVariant();
 }
 
 // Reads a date stored as ISO text (or, by hand, as the server's short date, or a day count).
@@ -61,7 +61,8 @@ QVariant ReadDate(sqlite3_stmt* stmt, int i) {
       const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
       const int bytes = sqlite3_column_bytes(stmt, i);
       rtl::TDateTime date;
-      if (DecodeIsoDateTime(QLatin1StringView(text, bytes), date)) return QVariant::fromValue(date);
+      if (rtl::DecodeIsoDateTime(QLatin1StringView(text, bytes), date))
+        return QVariant::fromValue(date);
       if (rtl::TryStrToDateTime(QString::fromUtf8(text, bytes), date, rtl::TFormatSettings())) {
         return QVariant::fromValue(date);
       }
@@ -443,7 +444,7 @@ QVariant SqliteDialect::BindValue(const QVariant& value, FieldType type) const {
     case FieldType::Unknown:
       break;
   }
-  if (IsDate(value)) return EncodeIsoDateTime(value.value<rtl::TDateTime>());
+  if (IsDate(value)) return rtl::EncodeIsoDateTime(value.value<rtl::TDateTime>());
   if (value.typeId() == QMetaType::Bool) return qint64(value.toBool() ? 1 : 0);
   return value;
 }

@@ -12,6 +12,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatDateTime.h"
 #include "platform/rtl/FormatFloat.h"
+#include "platform/rtl/IsoDateTime.h"
 #include "platform/rtl/NumberConversions.h"
 #include "platform/rtl/SpanishOrder.h"
 #include "platform/rtl/Variants.h"
@@ -73,25 +74,13 @@ bool Compatible(TFieldType field, TFieldType column) {
   return false;
 }
 
-// Reads ISO date texts ("2026-12-22", "2026-12-22 10:15:00.250", with or without T).
+// Reads a date text: ISO (rtl/IsoDateTime.h), else in the short date format.
 bool IsoToDays(QStringView text, double& days) {
-  static const char* const kFormats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
-                                         "yyyy-MM-dd HH:mm", "yyyy-MM-dd"};
-  QString s = text.trimmed().toString();
-  s.replace(u'T', u' ');
-  for (const char* f : kFormats) {
-    const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
-    if (dt.isValid()) {
-      days = rtl::FromQDateTime(dt).Days();
-      return true;
-    }
-  }
   rtl::TDateTime d;
-  if (rtl::TryStrToDateTime(s, d)) {
-    days = d.Days();
-    return true;
-  }
-  return false;
+  if (!rtl::DecodeIsoDateTime(text, d) && !rtl::TryStrToDateTime(text.toString(), d))
+    return false;
+  days = d.Days();
+  return true;
 }
 
 struct ColumnInfo {

@@ -1,10 +1,12 @@
 #include "platform/data/FilterExpression.h"
 
-#include <QDate>
+#include <QHash>
 #include <cmath>
+#include <limits>
 
 #include "platform/rtl/DateConversions.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/IsoDateTime.h"
 #include "platform/rtl/NumberConversions.h"
 
 namespace data {
@@ -14,9 +16,27 @@ FilterSyntaxError::FilterSyntaxError(const QString& message)
 
 namespace {
 
-enum class Op { Eq, Ne, Lt, Gt, Le, Ge, And, Or, Add, Sub, Mul, Div };
+enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Add, Sub, Mul, Div };
 
-enum class NodeKind { Literal, Field, Not, Neg, Binary, IsNull, Like, In, Upper, Lower, Trim };
+// And, Or and Arith hold a chain of any length at one level (Arith: kids[0] op[1] kids[1]
+// op[2] kids[2] ..., left to right), so a long chain is neither read nor evaluated by
+// recursion.
+enum class NodeKind {
+  Literal,
+  Field,
+  Not,
+  Neg,
+  And,
+  Or,
+  Arith,
+  Compare,
+  IsNull,
+  Like,
+  In,
+  Upper,
+  Lower,
+  Trim
+};
 
 QVariant Null() { return QVariant::fromValue(nullptr); }
 bool IsNullish(const QVariant& v) { return !v.isValid() || v.typeId() == QMetaType::Nullptr; }
@@ -24,45 +44,119 @@ bool IsDate(const QVariant& v) { return v.typeId() == qMetaTypeId<rtl::TDateTime
 bool IsText(const QVariant& v) { return v.typeId() == QMetaType::QString; }
 bool IsNumber(const QVariant& v) {
   switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
     case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
     case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
     case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
     case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
       return true;
     default:
       return false;
   }
 }
 
-// Reads a date literal in the short date format, then as yyyy-mm-dd[ hh:nn[:ss]].
-bool TextToDate(const QString& text, double& days) {
-  rtl::TDateTime d;
-  if (rtl::TryStrToDateTime(text, d)) {
-    days = d.Days();
-    return true;
+// A number as filters compute with it: an exact 64-bit integer, or a double.
+struct Number {
+  bool exact = true;
+  qint64 i = 0;
+  double d = 0;
+  double Real() const { return exact ? double(i) : d; }
+};
+Number Exact(qint64 i) { return {true, i, 0}; }
+Number Real(double d) { return {false, 0, d}; }
+
+// Decimal digits with an optional sign: read as an integer when it fits.
+bool TextToNumber(const QString& text, Number& out) {
+  const QString t = text.trimmed();
+  qsizetype k = t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0;
+  bool digits = k < t.size();
+  for (; digits && k < t.size(); ++k) digits = t[k] >= u'0' && t[k] <= u'9';
+  bool ok = false;
+  if (digits) {
+    const qint64 v = t.toLongLong(&ok);
+    if (ok) return out = Exact(v), true;
   }
-  for (const char* f :
-       {"yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm:ss"}) {
-    const QDateTime dt = QDateTime::fromString(text.trimmed(), QLatin1String(f));
-    if (dt.isValid()) {
-      days = rtl::FromQDateTime(dt).Days();
-      return true;
-    }
-  }
-  return false;
+  double d = 0;
+  if (rtl::TryStrToFloat(t, d)) return out = Real(d), true;
+  d = t.toDouble(&ok);
+  if (ok) out = Real(d);
+  return ok;
 }
 
-bool TextToNumber(const QString& text, double& out) {
-  rtl::Extended e;
-  if (!rtl::TryStrToFloat(text, e)) {
-    bool ok = false;
-    out = text.trimmed().toDouble(&ok);
-    return ok;
+// Numbers as they are, dates as their day count, texts read as numbers.
+bool NumberOf(const QVariant& v, Number& out) {
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+      out = Exact(v.toLongLong());
+      return true;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+      const quint64 u = v.toULongLong();
+      out = u <= quint64(std::numeric_limits<qint64>::max()) ? Exact(qint64(u)) : Real(double(u));
+      return true;
+    }
+    case QMetaType::Float:
+    case QMetaType::Double:
+      out = Real(v.toDouble());
+      return true;
+    case QMetaType::QString:
+      return TextToNumber(v.toString(), out);
+    default:
+      if (!IsDate(v)) return false;
+      out = Real(v.value<rtl::TDateTime>().Days());
+      return true;
   }
-  out = double(e);
+}
+
+int Sign(double x, double y) { return x < y ? -1 : (x > y ? 1 : 0); }
+
+// An integer against a double without rounding the integer; 2 when `d` is NaN.
+int CompareExactToReal(qint64 i, double d) {
+  constexpr double kTwo63 = 9223372036854775808.0;
+  if (std::isnan(d)) return 2;
+  if (d >= kTwo63) return -1;
+  if (d < -kTwo63) return 1;
+  const qint64 whole = qint64(d);  // in range: -2^63 <= d < 2^63
+  if (i != whole) return i < whole ? -1 : 1;
+  const double fraction = d - double(whole);
+  return fraction > 0 ? -1 : (fraction < 0 ? 1 : 0);
+}
+
+// -1, 0, 1, or 2 when the numbers do not compare (NaN).
+int CompareNumbers(const Number& x, const Number& y) {
+  if (x.exact && y.exact) return x.i < y.i ? -1 : (x.i > y.i ? 1 : 0);
+  if (x.exact) return CompareExactToReal(x.i, y.d);
+  if (y.exact) {
+    const int c = CompareExactToReal(y.i, x.d);
+    return c == 2 ? 2 : -c;
+  }
+  if (std::isnan(x.d) || std::isnan(y.d)) return 2;
+  return Sign(x.d, y.d);
+}
+
+// Reads a date literal as ISO text, then in the short date format.
+bool TextToDate(const QString& text, double& days) {
+  rtl::TDateTime d;
+  if (!rtl::DecodeIsoDateTime(text, d) && !rtl::TryStrToDateTime(text, d)) return false;
+  days = d.Days();
   return true;
 }
 
@@ -77,32 +171,81 @@ int Compare(const QVariant& a, const QVariant& b, const FilterExpression::Option
       if (IsNumber(v)) return d = v.toDouble(), true;
       return false;
     };
-    if (!days(a, x) || !days(b, y)) return 2;
-    return x < y ? -1 : (x > y ? 1 : 0);
+    if (!days(a, x) || !days(b, y) || std::isnan(x) || std::isnan(y)) return 2;
+    return Sign(x, y);
   }
+  Number x, y;
   if (IsNumber(a) && IsNumber(b)) {
-    if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double) {
-      const qint64 x = a.toLongLong(), y = b.toLongLong();
-      return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    const double x = a.toDouble(), y = b.toDouble();
-    return x < y ? -1 : (x > y ? 1 : 0);
+    NumberOf(a, x);
+    NumberOf(b, y);
+    return CompareNumbers(x, y);
   }
-  if (IsNumber(a) != IsNumber(b) && (IsText(a) || IsText(b))) {
-    double x = 0, y = 0;
-    const bool okA = IsNumber(a) ? (x = a.toDouble(), true) : TextToNumber(a.toString(), x);
-    const bool okB = IsNumber(b) ? (y = b.toDouble(), true) : TextToNumber(b.toString(), y);
-    if (okA && okB) return x < y ? -1 : (x > y ? 1 : 0);
-  }
-  QString x = a.toString(), y = b.toString();
+  if (IsNumber(a) != IsNumber(b) && (IsText(a) || IsText(b)) && NumberOf(a, x) && NumberOf(b, y))
+    return CompareNumbers(x, y);
+  QString s = a.toString(), t = b.toString();
   const Qt::CaseSensitivity cs = o.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-  if (prefixMatch && o.partialCompare && y.endsWith(u'*')) {
-    *prefixMatch = x.startsWith(QStringView(y).chopped(1), cs);
+  if (prefixMatch && o.partialCompare && t.endsWith(u'*')) {
+    *prefixMatch = s.startsWith(QStringView(t).chopped(1), cs);
     return 0;
   }
-  const int c = QString::compare(x, y, cs);
+  const int c = QString::compare(s, t, cs);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
+
+// + - * / on two integers, exact while the result fits; a double past the 64-bit range or
+// for a division that does not come out whole; NULL for a division by zero.
+QVariant IntegerArithmetic(Op op, qint64 x, qint64 y) {
+  qint64 r = 0;
+  switch (op) {
+    case Op::Add:
+      if (!__builtin_add_overflow(x, y, &r)) return r;
+      return double(x) + double(y);
+    case Op::Sub:
+      if (!__builtin_sub_overflow(x, y, &r)) return r;
+      return double(x) - double(y);
+    case Op::Mul:
+      if (!__builtin_mul_overflow(x, y, &r)) return r;
+      return double(x) * double(y);
+    default:
+      if (y == 0) return Null();
+      if (y == -1) {  // the one quotient that can overflow: -(-2^63)
+        if (x != std::numeric_limits<qint64>::min()) return -x;
+        return -double(x);
+      }
+      if (x % y == 0) return x / y;
+      return double(x) / double(y);
+  }
+}
+
+QVariant Arithmetic(Op op, const QVariant& a, const QVariant& b) {
+  if (op == Op::Add && (IsText(a) || IsText(b)) && !(IsDate(a) || IsDate(b)))
+    return a.toString() + b.toString();
+  Number x, y;
+  if (!NumberOf(a, x) || !NumberOf(b, y)) return Null();
+  if (x.exact && y.exact) return IntegerArithmetic(op, x.i, y.i);
+  const double p = x.Real(), q = y.Real();
+  if (op == Op::Div) return q == 0 ? Null() : QVariant(p / q);
+  const double r = op == Op::Add ? p + q : op == Op::Sub ? p - q : p * q;
+  if (IsDate(a) && op != Op::Mul) return QVariant::fromValue(rtl::TDateTime(r));
+  return r;
+}
+
+QVariant Negated(const QVariant& v) {
+  Number n;
+  if (IsNullish(v) || !NumberOf(v, n)) return Null();
+  if (!n.exact) return -n.d;
+  if (n.i == std::numeric_limits<qint64>::min()) return -double(n.i);
+  return -n.i;
+}
+
+// 0 false, 1 true, 2 unknown.
+int Truth(const QVariant& v) {
+  if (IsNullish(v)) return 2;
+  if (v.typeId() == QMetaType::Bool) return v.toBool() ? 1 : 0;
+  if (IsNumber(v)) return v.toDouble() != 0 ? 1 : 0;
+  return 2;
+}
+QVariant FromTruth(int t) { return t == 2 ? Null() : QVariant(t == 1); }
 
 // SQL LIKE with % and _ (and * as %), optionally without regard to letter case.
 bool LikeMatch(QStringView text, QStringView pattern, bool caseInsensitive) {
@@ -137,32 +280,48 @@ struct FilterExpression::Node {
   QVariant value;
   int field = -1;
   std::vector<std::unique_ptr<Node>> kids;
+  std::vector<Op> ops;  // Arith: ops[k] joins kids[k] to what comes before; ops[0] unused
 
   QVariant Eval(const FieldValue& fv, const Options& o) const;
 };
 
 QVariant FilterExpression::Node::Eval(const FieldValue& fv, const Options& o) const {
-  auto truth = [](const QVariant& v) -> int {  // 0 false, 1 true, 2 unknown
-    if (IsNullish(v)) return 2;
-    if (v.typeId() == QMetaType::Bool) return v.toBool() ? 1 : 0;
-    if (IsNumber(v)) return v.toDouble() != 0 ? 1 : 0;
-    return 2;
-  };
-  auto fromTruth = [](int t) { return t == 2 ? Null() : QVariant(t == 1); };
   switch (kind) {
     case NodeKind::Literal:
       return value;
     case NodeKind::Field:
       return fv(field);
     case NodeKind::Not: {
-      const int t = truth(kids[0]->Eval(fv, o));
-      return fromTruth(t == 2 ? 2 : 1 - t);
+      const int t = Truth(kids[0]->Eval(fv, o));
+      return FromTruth(t == 2 ? 2 : 1 - t);
     }
-    case NodeKind::Neg: {
-      const QVariant v = kids[0]->Eval(fv, o);
-      if (IsNullish(v)) return Null();
-      if (v.typeId() == QMetaType::Double) return -v.toDouble();
-      return -v.toLongLong();
+    case NodeKind::Neg:
+      return Negated(kids[0]->Eval(fv, o));
+    case NodeKind::And:
+    case NodeKind::Or: {
+      // SQL's three values: one false decides an AND, one true an OR; else unknown wins.
+      const int decisive = kind == NodeKind::And ? 0 : 1;
+      bool unknown = false;
+      for (const auto& kid : kids) {
+        const int t = Truth(kid->Eval(fv, o));
+        if (t == decisive) return decisive == 1;
+        unknown = unknown || t == 2;
+      }
+      return unknown ? Null() : QVariant(decisive == 0);
+    }
+    case NodeKind::Arith: {
+      QVariant result = kids[0]->Eval(fv, o);
+      for (size_t k = 1; k < kids.size() && !IsNullish(result); ++k) {
+        const QVariant next = kids[k]->Eval(fv, o);
+        if (IsNullish(next)) return Null();
+        if (ops[k] == Op::Add && IsText(result) && !IsDate(next)) {
+          // Joins in place, so a long chain of texts takes time in proportion to its length.
+          static_cast<QString*>(result.data())->append(next.toString());
+          continue;
+        }
+        result = Arithmetic(ops[k], result, next);
+      }
+      return IsNullish(result) ? Null() : result;
     }
     case NodeKind::Upper:
     case NodeKind::Lower:
@@ -197,44 +356,11 @@ QVariant FilterExpression::Node::Eval(const FieldValue& fv, const Options& o) co
       }
       return unknown ? Null() : QVariant(negate);
     }
-    case NodeKind::Binary:
+    case NodeKind::Compare:
       break;
-  }
-  if (op == Op::And || op == Op::Or) {
-    const int a = truth(kids[0]->Eval(fv, o));
-    if (op == Op::And && a == 0) return false;
-    if (op == Op::Or && a == 1) return true;
-    const int b = truth(kids[1]->Eval(fv, o));
-    if (op == Op::And) return fromTruth(b == 0 ? 0 : (a == 2 || b == 2) ? 2 : 1);
-    return fromTruth(b == 1 ? 1 : (a == 2 || b == 2) ? 2 : 0);
   }
   const QVariant a = kids[0]->Eval(fv, o), b = kids[1]->Eval(fv, o);
   if (IsNullish(a) || IsNullish(b)) return Null();
-  switch (op) {
-    case Op::Add:
-    case Op::Sub:
-    case Op::Mul:
-    case Op::Div: {
-      if (op == Op::Add && (IsText(a) || IsText(b)) && !(IsDate(a) || IsDate(b)))
-        return a.toString() + b.toString();
-      double x = 0, y = 0;
-      auto num = [](const QVariant& v, double& d) {
-        if (IsDate(v)) return d = v.value<rtl::TDateTime>().Days(), true;
-        if (IsNumber(v)) return d = v.toDouble(), true;
-        return TextToNumber(v.toString(), d);
-      };
-      if (!num(a, x) || !num(b, y)) return Null();
-      const bool integral = a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double &&
-                            !IsDate(a) && !IsDate(b) && !IsText(a) && !IsText(b);
-      if (op == Op::Div) return y == 0 ? Null() : QVariant(x / y);
-      const double r = op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y;
-      if (integral) return qint64(r);
-      if (IsDate(a) && op != Op::Mul) return QVariant::fromValue(rtl::TDateTime(r));
-      return r;
-    }
-    default:
-      break;
-  }
   bool prefix = false;
   const bool wantsPrefix =
       (op == Op::Eq || op == Op::Ne) && IsText(b) && !IsNumber(a) && !IsDate(a);
@@ -284,12 +410,32 @@ class Parser {
  private:
   using NodePtr = std::unique_ptr<FilterExpression::Node>;
 
+  // One level of nesting while it is read; refuses the level past the deepest allowed.
+  class Nesting {
+   public:
+    explicit Nesting(Parser& parser) : parser_(parser) {
+      if (parser_.depth_ == FilterExpression::kMaxNesting) {
+        parser_.Fail(QStringLiteral("la expresión anida más de %1 niveles de paréntesis, NOT, "
+                                    "signos o funciones")
+                         .arg(FilterExpression::kMaxNesting));
+      }
+      ++parser_.depth_;
+    }
+    ~Nesting() { --parser_.depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    Parser& parser_;
+  };
+
   [[noreturn]] void Fail(const QString& what) const {
-    throw FilterSyntaxError(QStringLiteral("%1 en la posición %2").arg(what).arg(tok_.pos + 1));
+    throw FilterSyntaxError(
+        QStringLiteral("%1 en la posición %2").arg(what, QString::number(tok_.pos + 1)));
   }
 
   bool IsKeyword(const char* word) const {
-    return tok_.kind == Tok::Ident &&
+    return tok_.kind == Tok::Ident && !tok_.value.isValid() &&
            tok_.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
   }
   bool IsOp(const char* op) const { return tok_.kind == Tok::Op && tok_.text == QLatin1String(op); }
@@ -348,7 +494,7 @@ class Parser {
       }
       if (!ok) {
         const double d = text.toDouble(&ok);
-        if (!ok) Fail(QStringLiteral("número no válido"));
+        if (!ok || !std::isfinite(d)) Fail(QStringLiteral("número no válido"));
         tok_.value = d;
       }
       return;
@@ -389,32 +535,56 @@ class Parser {
     n->kind = kind;
     return n;
   }
-  static NodePtr Binary(Op op, NodePtr a, NodePtr b) {
-    auto n = Make(NodeKind::Binary);
+  static NodePtr Binary(NodeKind kind, Op op, NodePtr a, NodePtr b) {
+    auto n = Make(kind);
     n->op = op;
     n->kids.push_back(std::move(a));
     n->kids.push_back(std::move(b));
     return n;
   }
 
-  NodePtr ParseOr() {
-    auto n = ParseAnd();
-    while (IsKeyword("OR")) {
+  // `first` followed by every `word` and operand, as one And or Or node (or `first` alone).
+  template <typename Operand>
+  NodePtr Chain(NodeKind kind, const char* word, NodePtr first, Operand operand) {
+    if (!IsKeyword(word)) return first;
+    auto n = Make(kind);
+    n->kids.push_back(std::move(first));
+    while (IsKeyword(word)) {
       Advance();
-      n = Binary(Op::Or, std::move(n), ParseAnd());
+      n->kids.push_back(operand());
     }
     return n;
   }
-  NodePtr ParseAnd() {
-    auto n = ParseNot();
-    while (IsKeyword("AND")) {
+  // `first` followed by every operator of `ops` and operand, as one Arith node.
+  template <typename Operand>
+  NodePtr ArithChain(const std::pair<const char*, Op> (&ops)[2], NodePtr first, Operand operand) {
+    auto next = [&](Op& op) {
+      for (const auto& [text, o] : ops)
+        if (IsOp(text)) return op = o, true;
+      return false;
+    };
+    Op op;
+    if (!next(op)) return first;
+    auto n = Make(NodeKind::Arith);
+    n->kids.push_back(std::move(first));
+    n->ops.push_back(op);
+    do {
       Advance();
-      n = Binary(Op::And, std::move(n), ParseNot());
-    }
+      n->ops.push_back(op);
+      n->kids.push_back(operand());
+    } while (next(op));
     return n;
+  }
+
+  NodePtr ParseOr() {
+    return Chain(NodeKind::Or, "OR", ParseAnd(), [&] { return ParseAnd(); });
+  }
+  NodePtr ParseAnd() {
+    return Chain(NodeKind::And, "AND", ParseNot(), [&] { return ParseNot(); });
   }
   NodePtr ParseNot() {
     if (IsKeyword("NOT")) {
+      const Nesting nesting(*this);
       Advance();
       auto n = Make(NodeKind::Not);
       n->kids.push_back(ParseNot());
@@ -475,31 +645,22 @@ class Parser {
     for (const auto& [text, op] : kCmp) {
       if (IsOp(text)) {
         Advance();
-        return Binary(op, std::move(left), ParseSum());
+        return Binary(NodeKind::Compare, op, std::move(left), ParseSum());
       }
     }
     return left;
   }
   NodePtr ParseSum() {
-    auto n = ParseProduct();
-    while (IsOp("+") || IsOp("-")) {
-      const Op op = IsOp("+") ? Op::Add : Op::Sub;
-      Advance();
-      n = Binary(op, std::move(n), ParseProduct());
-    }
-    return n;
+    static const std::pair<const char*, Op> kOps[] = {{"+", Op::Add}, {"-", Op::Sub}};
+    return ArithChain(kOps, ParseProduct(), [&] { return ParseProduct(); });
   }
   NodePtr ParseProduct() {
-    auto n = ParseUnary();
-    while (IsOp("*") || IsOp("/")) {
-      const Op op = IsOp("*") ? Op::Mul : Op::Div;
-      Advance();
-      n = Binary(op, std::move(n), ParseUnary());
-    }
-    return n;
+    static const std::pair<const char*, Op> kOps[] = {{"*", Op::Mul}, {"/", Op::Div}};
+    return ArithChain(kOps, ParseUnary(), [&] { return ParseUnary(); });
   }
   NodePtr ParseUnary() {
     if (IsOp("-")) {
+      const Nesting nesting(*this);
       Advance();
       auto n = Make(NodeKind::Neg);
       n->kids.push_back(ParseUnary());
@@ -511,6 +672,7 @@ class Parser {
   NodePtr ParsePrimary() {
     switch (tok_.kind) {
       case Tok::LParen: {
+        const Nesting nesting(*this);
         Advance();
         auto n = ParseOr();
         if (tok_.kind != Tok::RParen) Fail(QStringLiteral("se esperaba ')'"));
@@ -542,6 +704,7 @@ class Parser {
               const Token saveTok = tok_;
               Advance();
               if (tok_.kind == Tok::LParen) {
+                const Nesting nesting(*this);
                 Advance();
                 auto n = Make(kind);
                 n->kids.push_back(ParseOr());
@@ -557,14 +720,7 @@ class Parser {
             if (IsKeyword(kw)) Fail(QStringLiteral("se esperaba un valor"));
         }
         auto n = Make(NodeKind::Field);
-        qsizetype index = -1;
-        for (qsizetype k = 0; k < fields_.size(); ++k)
-          if (fields_[k].compare(name, Qt::CaseInsensitive) == 0) index = k;
-        if (index < 0) {
-          index = fields_.size();
-          fields_.append(name);
-        }
-        n->field = int(index);
+        n->field = FieldIndex(name);
         Advance();
         return n;
       }
@@ -575,9 +731,20 @@ class Parser {
     }
   }
 
+  // The index of field `name` in the fields read, without regard to letter case.
+  int FieldIndex(const QString& name) {
+    const QString key = name.toCaseFolded();
+    if (const auto it = fieldIndex_.constFind(key); it != fieldIndex_.constEnd()) return *it;
+    fieldIndex_.insert(key, int(fields_.size()));
+    fields_.append(name);
+    return int(fields_.size()) - 1;
+  }
+
   const QString& s_;
   QStringList& fields_;
+  QHash<QString, int> fieldIndex_;
   qsizetype i_ = 0;
+  int depth_ = 0;
   Token tok_;
 };
 

@@ -8,7 +8,14 @@
 //   brackets]
 // A text literal ending in * matches by prefix with = and <> (unless partial compare is off).
 // Comparisons with NULL are unknown, as in SQL: the row is left out, and NOT keeps it unknown.
-// Dates compare with date literals written in the short date format or as yyyy-mm-dd.
+// Dates compare with date literals written as ISO text (rtl/IsoDateTime.h) or in the short
+// date format.
+// Numbers: integers stay exact 64-bit integers through comparisons and + - *, also beside a
+// double (2^53 + 1 > 2^53); a result past the 64-bit range becomes the nearest double, as
+// does a division that does not come out whole; a division by zero is NULL.
+// Any text gives an expression or FilterSyntaxError. Parentheses, NOT, unary minus and
+// function calls nest at most kMaxNesting deep, so neither reading nor evaluating runs deep;
+// a long chain of AND, OR or arithmetic at one level (hundreds of ORs) has no limit.
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +35,8 @@ class FilterSyntaxError : public std::runtime_error {
 
 class FilterExpression {
  public:
+  // The deepest nesting of parentheses, NOT, unary minus and function calls read.
+  static constexpr int kMaxNesting = 100;
   struct Options {
     bool caseInsensitive = false;
     bool partialCompare = true;

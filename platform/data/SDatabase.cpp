@@ -7,19 +7,10 @@
 #include "platform/data/DataErrors.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IsoDateTime.h"
 #include "platform/rtl/Variants.h"
 
 namespace data {
-namespace {
-
-QString IsoText(rtl::TDateTime value) {
-  const QDateTime dt = rtl::ToQDateTime(value);
-  if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-  if (dt.time().msec() == 0) return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-}
-
-}  // namespace
 
 SDatabase::SDatabase(QObject* parent) : QObject(parent) {
   static std::atomic<int> counter{0};
@@ -150,7 +141,7 @@ QVariant SDatabase::ToSqlValue(const QVariant& value) const {
   if (rtl::VarIsEmptyOrNull(value)) return QVariant();
   if (value.typeId() == qMetaTypeId<rtl::TDateTime>()) {
     const rtl::TDateTime d = value.value<rtl::TDateTime>();
-    if (IsSqlite()) return IsoText(d);
+    if (IsSqlite()) return rtl::EncodeIsoDateTime(d);
     return rtl::ToQDateTime(d);
   }
   return value;

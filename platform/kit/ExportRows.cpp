@@ -50,13 +50,4 @@ QString ExportName(const QString& name, const QString& fallback) {
   return result.isEmpty() ? fallback : result;
 }
 
-QString ExportIsoDateTime(rtl::TDateTime value) {
-  int y, mo, d, h, mi, s, ms;
-  rtl::DecodeDateTime(value, y, mo, d, h, mi, s, ms);
-  QString text = QString::asprintf("%04d-%02d-%02d", y, mo, d);
-  if (h || mi || s || ms) text += QString::asprintf(" %02d:%02d:%02d", h, mi, s);
-  if (ms) text += QString::asprintf(".%03d", ms);
-  return text;
-}
-
 }  // namespace kit

@@ -13,7 +13,6 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/kit/UserDialogs.h"
-#include "platform/rtl/DateTime.h"
 
 namespace kit {
 
@@ -70,9 +69,5 @@ class TExportComponent : public QObject {
 
 // `name` reduced to letters, digits and "_" (others become "_"); `fallback` when empty.
 QString ExportName(const QString& name, const QString& fallback);
-
-// A date-time as ISO text: "yyyy-mm-dd", with " hh:nn:ss" when it has a time of day and
-// ".zzz" when it has milliseconds.
-QString ExportIsoDateTime(rtl::TDateTime value);
 
 }  // namespace kit

@@ -5,8 +5,10 @@
 //   [SQL]    one line per condition, column=value (the column maybe "alias.column"; one line
 //            per column); the value as QbeValue gives it
 //   [ORDER]  one line per sort key, n=value: the column padded to eight characters, three
-//            blanks and ASC or DESC (the column in characters 1 to 8, the direction from
-//            character 12 on)
+//            blanks and the direction, ASC or DESC and maybe NULLS FIRST or NULLS LAST (the
+//            column in characters 1 to 8, the direction from character 12 on)
+// The lines are read and written through win::TIniFile, which owns the line endings (LF,
+// CRLF, a CR alone) and the encodings.
 
 #include <QList>
 #include <QPair>
@@ -38,13 +40,22 @@ QStringList KqbCaptions(const QString& folder);
 // leading ".", a "&" (the menu takes it for an accelerator) or a control character.
 QString KqbPath(const QString& folder, const QString& caption);
 
-// Writes `query` to `path`, replacing the file as a whole (the folder is created).
-// rtl::Exception when a sort column is longer than eight characters; rtl::EInOutError when
-// the file cannot be written.
+// Writes `query` to `path`, replacing the file as a whole (the folder is created). A line
+// break inside a value is written as a blank, so that every line reads back as it stands.
+// rtl::Exception, and nothing written, when a column cannot be a line's key (empty, with
+// "=", a control character, or starting with "[" or ";"), when two conditions name one
+// column (letter case aside: the second would replace the first), or when a sort column is
+// empty or longer than eight characters; rtl::EInOutError when the file cannot be written.
 void WriteKqb(const QString& path, const KqbQuery& query);
 
-// The saved query at `path`; a missing file reads as empty.
+// The saved query at `path`; a missing file reads as empty. rtl::Exception (QbeSortKeyFor)
+// for a sort direction that is not ASC or DESC with maybe NULLS FIRST or NULLS LAST.
 KqbQuery ReadKqb(const QString& path);
+
+// The saved query at `path` for running it: rtl::Exception with a Spanish message naming the
+// file when it is not there any more, cannot be read, or holds neither a [SQL] nor an [ORDER]
+// section (an empty file, or not a saved query); then as ReadKqb.
+KqbQuery OpenKqb(const QString& path);
 
 // Moves into `folder` the saved queries of `oldFolder` that belong to a window with the
 // fields `fields`: those whose every condition and sort column (an alias in front dropped)

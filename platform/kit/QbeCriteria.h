@@ -17,9 +17,11 @@
 //   anything else                         column = literal: quoted for texts and dates, a
 //                                         number checked as one for number fields, TRUE or
 //                                         FALSE for yes/no fields (S, N, SI, NO, 1, 0 typed)
-// A quote inside a quoted literal is doubled. Comparisons, BETWEEN texts and expressions are
-// SQL written by the user on purpose; the server's rights and the read-only providers guard
-// what they can reach.
+// A quote inside a quoted literal is doubled. What is written without quotes is held to its
+// condition (KqbCondition): comparison operands and BETWEEN bounds are literals of the field's
+// type, and an expression is one condition of the user's, in parentheses when it holds an OR;
+// the server's rights, the company scope and the read-only providers guard what an expression
+// can reach.
 
 #include <QList>
 #include <QString>
@@ -45,12 +47,23 @@ struct QbeOptions {
   bool upperCase = false;
 };
 
-// One sort key.
+// One sort key: the field, its direction and where NULLs go ("NULLS FIRST", "NULLS LAST";
+// empty: the engine's default).
 struct QbeSortKey {
   QString field;
   bool descending = false;
+  QString nulls;
   bool operator==(const QbeSortKey&) const = default;
 };
+
+// The sort key of `field` for the direction text a saved query stores after the column:
+// ASC or DESC (empty: ASC), then maybe NULLS FIRST or NULLS LAST, any letter case and
+// blanks. rtl::Exception with a Spanish message naming the field for anything else, which
+// would otherwise be SQL put after the ORDER BY.
+QbeSortKey QbeSortKeyFor(const QString& field, const QString& direction);
+
+// The direction text of `key` as written after its column: "ASC", "DESC NULLS LAST" ...
+QString QbeDirection(const QbeSortKey& key);
 
 // One condition: the column as written in SQL and in the saved query (alias-qualified when
 // the statement names its main table with an alias), the value stored, and its SQL.
@@ -76,10 +89,26 @@ bool IsDateMask(const QString& value);
 // field, a date that is not one, a comparison without value, "EXPR" not at the start).
 QString QbeValue(const QbeField& field, const QString& typed, const QbeOptions& options);
 
-// The SQL condition of a stored value `value` for `column` (a field name, maybe "alias." in
-// front) of type `type`; empty for a date mask. These are the rules the filter menu reads
-// saved queries with.
-QString KqbCondition(const QString& column, data::TFieldType type, const QString& value);
+// The SQL condition of a stored value `value` for `column` (a field name, maybe `alias` + "."
+// in front) of type `type`; empty for a date mask or an empty value. These are the rules the
+// filter menu reads saved queries with, first that applies:
+//   <x >x <=x >=x <>x        column + value; x must be one literal of the type
+//   date, ... BETWEEN ...    column + " " + value; [NOT] BETWEEN literal AND literal
+//   date                     column='value'
+//   EXPR...                  the text after "EXPR": one condition, in parentheses when it
+//                            holds a top-level OR (it cannot widen what the others restrict)
+//   ... BETWEEN ...          as for dates
+//   text with %              column like 'value'
+//   text                     the column without the alias, upper-cased, ='value'
+//   anything else            column=value; value must be one literal of the type (a number
+//                            for number fields, TRUE or FALSE for yes/no fields)
+// A quote inside a quoted value is doubled; an unquoted value that is not what the rule
+// allows raises rtl::EConvertError with a Spanish message naming the column, so that no
+// stored text reaches past its condition. An expression must be one condition: no ";",
+// comment, parameter, unclosed quote or parenthesis, and no clause (ORDER BY, UNION ...)
+// outside parentheses.
+QString KqbCondition(const QString& column, data::TFieldType type, const QString& value,
+                     const QString& alias = QString());
 
 // The criterion for `typed` in `field`, written as `column`; a criterion with an empty
 // condition when it gives none. Raises as QbeValue.
@@ -106,9 +135,38 @@ int FindSqlKeyword(const QString& sql, const QString& keyword);
 bool HasWhereClause(const QString& sql);
 
 // The alias of `mainTable` in the FROM list of `statement`, upper-cased; empty when it has
-// none. The FROM list runs from the first FROM to the first WHERE (or GROUP BY, ORDER BY);
-// the item whose table is `mainTable` gives the word after it ("AS" skipped).
+// none. The FROM list runs from the first FROM to the first WHERE or clause (GROUP BY,
+// HAVING, ORDER BY, LIMIT, OFFSET, FETCH, FOR, WINDOW, UNION, INTERSECT, EXCEPT, RETURNING);
+// the item whose table is `mainTable` gives the word after it ("AS" skipped). The one alias
+// rule of the kit and the window.
 QString MainTableAlias(const QString& statement, const QString& mainTable);
+
+// A statement cut where its WHERE clause stands: `head` up to the WHERE keyword (or to the
+// first clause after the FROM list when there is no WHERE), `where` the conditions of the
+// WHERE clause without the keyword (empty when none), `tail` from the first clause after
+// them on (GROUP BY, HAVING, WINDOW, ORDER BY, LIMIT, OFFSET, FETCH, FOR, UNION, INTERSECT,
+// EXCEPT, RETURNING), or empty. Only keywords outside quotes, comments and parentheses count.
+struct SqlStatementParts {
+  QString head;
+  bool hasWhere = false;
+  QString where;
+  QString tail;
+};
+SqlStatementParts SplitStatement(const QString& statement);
+
+// `statement` put together again from `head` and `conditions` (" WHERE " + conditions when
+// not empty) and `tail`, with `orderBy` ("ORDER BY ...", or empty: the tail's own stays) in
+// place of the tail's own ORDER BY, or before its LIMIT, OFFSET, FETCH or FOR, or at the end.
+// A "--" comment at the end of a piece gets a line end so that it swallows nothing.
+QString JoinStatement(const QString& head, const QString& conditions, const QString& tail,
+                      const QString& orderBy = QString());
+
+// True when `conditions` holds an OR outside parentheses, where an " AND " put after it
+// would bind only to its last term.
+bool HasTopLevelOr(const QString& conditions);
+
+// `conditions` as one term: in parentheses when it holds a top-level OR, else unchanged.
+QString AsOneTerm(const QString& conditions);
 
 // The company condition "COD_EMPR = 3", or "A.COD_EMPR = 3" with alias A; `company` must be
 // a whole number (rtl::EConvertError otherwise).
@@ -119,7 +177,9 @@ bool ScopesCompany(const QString& company);
 
 // The statement Kquery runs: `statement` with the company condition (when `company` scopes:
 // " WHERE " or, when `hasWhere`, " AND " in front) and then `extra` appended. Both go before
-// the statement's own GROUP BY or ORDER BY; an ORDER BY in `extra` replaces the statement's.
+// the statement's own clauses (GROUP BY, ORDER BY, LIMIT, UNION ...); an ORDER BY in `extra`
+// replaces the statement's. The statement's own conditions are one term (AsOneTerm) before
+// anything is put after them, so that the company condition binds to all of them.
 QString KqueryStatement(const QString& statement, const QString& company, const QString& alias,
                         bool hasWhere, const QString& extra);
 

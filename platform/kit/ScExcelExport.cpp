@@ -16,6 +16,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatDateTime.h"
+#include "platform/rtl/IsoDateTime.h"
 #include "platform/rtl/Variants.h"
 #include "platform/win/Shell.h"
 #include "platform/win/ZentiaPath.h"
@@ -175,7 +176,7 @@ void WriteBook(const QString& path, const QString& sheetName, data::TDataSet& da
           const rtl::TDateTime moment = value.value<rtl::TDateTime>();
           if (moment.Days() < kFirstExcelDate) {
             book.Check(worksheet_write_string(
-                sheet, r, col, ExportIsoDateTime(moment).toUtf8().constData(), nullptr));
+                sheet, r, col, rtl::EncodeIsoDateTime(moment).toUtf8().constData(), nullptr));
           } else {
             const bool withTime =
                 column.kind == Column::DateTime && moment.Days() != std::floor(moment.Days());

@@ -12,6 +12,7 @@
 #include "platform/kit/UserDialogs.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IsoDateTime.h"
 #include "platform/rtl/Variants.h"
 #include "platform/win/ZentiaPath.h"
 
@@ -107,7 +108,7 @@ void BindValue(Database& db, sqlite3_stmt* insert, int index, Affinity affinity,
       db.Check(sqlite3_bind_double(insert, index, value.toDouble()));
       break;
     case Affinity::Date: {
-      const QByteArray text = ExportIsoDateTime(value.value<rtl::TDateTime>()).toUtf8();
+      const QByteArray text = rtl::EncodeIsoDateTime(value.value<rtl::TDateTime>()).toUtf8();
       db.Check(
           sqlite3_bind_text(insert, index, text.constData(), int(text.size()), SQLITE_TRANSIENT));
       break;

@@ -15,7 +15,7 @@ namespace kit {
 // Writes the columns `fields` of every row of `dataset` as the table `table` of a new SQLite
 // database at `path` (replacing the file once all is written). Columns are typed by field:
 // integers and booleans INTEGER (booleans 0 or 1), floats REAL, texts TEXT, binaries BLOB,
-// dates and date-times TEXT in ISO form (ExportIsoDateTime: "2012-01-31", "2012-01-31
+// dates and date-times TEXT in ISO form (rtl::EncodeIsoDateTime: "2012-01-31", "2012-01-31
 // 08:30:00"), so they sort as they compare; nulls stay NULL. All rows go in one transaction
 // through one prepared insert with bound values. rtl::Exception for a field named twice;
 // rtl::EInOutError when the database cannot be written.

@@ -213,15 +213,7 @@ QWidget* TfrmFormaMaestro::CrearBarraHerramientas() {
   dbQbe1_->setToolTip(QStringLiteral("Query By Example"));
   dbQbe1_->setFixedSize(28, 28);
   fila->addWidget(dbQbe1_);
-  tBtnFiltro_ = BotonHerramienta(barra_, "TBtnFiltro", QStringLiteral("Ejecutar Filtros"),
-                                 QStringLiteral("EJECFILTRO"));
-  tBtnFiltro_->setFixedSize(36, 28);
-  auto* ppFiltro = new QMenu(tBtnFiltro_);
-  ppFiltro->setObjectName(QStringLiteral("PpFiltro"));
-  tBtnFiltro_->setMenu(ppFiltro);
-  tBtnFiltro_->setPopupMode(QToolButton::MenuButtonPopup);
-  kit::Bind(tBtnFiltro_, &QToolButton::clicked, this, [this] { FuncionNoDisponible(); });
-  fila->addWidget(tBtnFiltro_);
+  CrearFiltros(barra_, fila);
   fila->addSpacing(6);
 
   navegador_ = new kit::TZNavegador(barra_);

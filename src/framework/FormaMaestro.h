@@ -39,6 +39,8 @@ class PreviewWindow;
 }  // namespace report
 
 class QAction;
+class QHBoxLayout;
+class QLineEdit;
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -211,6 +213,24 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   // The group update's column list (built at start-up from the main dataset's fields).
   const TListaCampos& ListaCampos() const { return Lista; }
 
+  // ---- saved queries and the audit-date filter (FormaMaestroFiltros.cpp) ----
+  // The filter button: PpFiltro rebuilt from the window's saved-query folder (every file, by
+  // name), then shown.
+  void TBtnFiltroClick();
+  QMenu* PpFiltro() const { return ppFiltro_; }
+  // The saved-query folder the last rebuild read.
+  const QString& CarpetaConsultas() const { return gStCarpetaConsultas; }
+  // Runs the saved query `caption` of the folder: its conditions and sort spliced into the
+  // base query for the current company. On any refusal or error the main dataset keeps its
+  // statement and rows.
+  void MyPopupHandler(const QString& caption);
+  // What follows every press of DBQbe1: the table view, the grid focused and repainted.
+  void DBQbe1Click();
+  // The audit-date filter: the panel opened with today in both boxes; applied over ACT_HORA
+  // from the start date's midnight to the day after the end date.
+  void SpFiltroFechaClick();
+  void SpFecFiltrClick();
+
   // Grid handlers (bound to DBGFrm). Letters typed into a field tagged 1 become capitals in
   // the grid itself.
   void DBGFrmKeyDown(int& key, Qt::KeyboardModifiers shift);
@@ -255,6 +275,18 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
  private:
   // Layout and components (FormaMaestro.cpp).
   void CrearComponentes();
+  // The filter button's menu and the audit-date filter's button and panel
+  // (FormaMaestroFiltros.cpp).
+  void CrearFiltros(QWidget* barra, QHBoxLayout* fila);
+  void EdtFecFiltExit(QLineEdit* caja);
+  // The main dataset reopened with `texto` (and `parametros` set after it): a row being typed
+  // is posted first; when the new statement cannot be opened the old one is opened again.
+  void ReabrirMaestro(const QString& texto,
+                      const std::function<void(data::SClientDataSet&)>& parametros = {});
+  // The base query the saved queries and the audit-date filter start from, and the company
+  // they are restricted to.
+  QString BaseFiltros() const;
+  QString EmpresaFiltros() const;
   QWidget* CrearBarraHerramientas();
   QWidget* CrearPanelAuditor();
   QWidget* CrearBarraEstado();
@@ -321,6 +353,10 @@ class TfrmFormaMaestro : public kit::TFrmCliAncestro, public kit::TErrorHandler 
   kit::TZNavegador* navegador_ = nullptr;
   kit::TZSDBQbe* dbQbe1_ = nullptr;
   QToolButton* tBtnFiltro_ = nullptr;
+  QMenu* ppFiltro_ = nullptr;
+  QToolButton* spFiltroFecha_ = nullptr;
+  QWidget* pnlFecFilt_ = nullptr;
+  QString gStCarpetaConsultas;
   kit::TZsCmbCodigo* cmbEmpresa_ = nullptr;
   kit::TZNotas* notasZentia_ = nullptr;
   QLabel* imgZentia_ = nullptr;

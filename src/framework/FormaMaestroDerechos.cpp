@@ -25,6 +25,11 @@ void TfrmFormaMaestro::AplicarDerechos(const QString& texto) {
   derechos_ = DecodificarDerechos(texto, session::Sesion().gInPosTipoUsua);
   AplicarDerechosNavegador(*navegador_, derechos_);
   if (!derechos_.consulta) dbQbe1_->setEnabled(false);
+  // The saved queries and the audit-date filter are queries too.
+  if (!derechos_.consulta) {
+    tBtnFiltro_->setEnabled(false);
+    spFiltroFecha_->setEnabled(false);
+  }
 
   // Printing, documents and exports follow the print right.
   for (const char* name : {"SpBImprimir", "SpBPreliminar", "SpdBttnGraph", "SpdBttnReportes",

@@ -17,7 +17,7 @@
 #include "src/framework/FormaMaestro.h"
 #include "src/framework/FrmGnUpdate.h"
 #include "src/framework/GrupoSql.h"
-#include "src/module/SessionState.h"
+#include "src/session/SessionState.h"
 
 namespace framework {
 
@@ -124,7 +124,7 @@ void TfrmFormaMaestro::GrabarLogGrupo(const QString& sentencia, const QString& o
     tmp.Open();
     tmp.Append();
     tmp.FieldByName(QStringLiteral("LOG_TIPO"))->SetAsString(operacion);
-    tmp.FieldByName(QStringLiteral("LOG_USUA"))->SetAsString(module::Sesion().gStCodUsua);
+    tmp.FieldByName(QStringLiteral("LOG_USUA"))->SetAsString(session::Sesion().gStCodUsua);
     tmp.FieldByName(QStringLiteral("LOG_FECH"))->SetAsDateTime(FechaServidor());
     tmp.FieldByName(QStringLiteral("LOG_TABL"))->SetAsString(tabla);
     tmp.FieldByName(QStringLiteral("LOG_REGI"))->SetAsString(sentencia);
@@ -254,7 +254,7 @@ void TfrmFormaMaestro::LogGeneral2Click() {
   try {
     QHash<QString, QVariant> valores = ParametrosDe(*ds);
     valores.insert(s.valores);
-    valores.insert(QStringLiteral("PST_COD_USUA"), module::Sesion().gStCodUsua);
+    valores.insert(QStringLiteral("PST_COD_USUA"), session::Sesion().gStCodUsua);
     valores.insert(QStringLiteral("PDT_ACT_HORA"), QVariant::fromValue(FechaServidor()));
     valores.insert(QStringLiteral("PST_ACT_ESTA"), QStringLiteral("M"));
     const QVariantList entrada = QVariantList{sentencia} + ValoresEnOrden(sentencia, valores);

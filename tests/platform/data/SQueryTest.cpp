@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "platform/data/SDatabase.h"
@@ -194,6 +197,36 @@ TEST_F(DirectQuery, UnknownDriverAndMissingConnectionAreNamed) {
   failing.AfterConnect = [](SDatabase& d) { d.ExecSQL("SET NOCOUNT OFF"); };
   EXPECT_THROW(failing.Open(), rtl::EDatabaseError);
   EXPECT_FALSE(failing.Connected());
+}
+
+// Dates are written and read as they stand, not as local clock times: 02:30 on the last Sunday
+// of March does not exist on a Madrid clock, and such a time was stored as an empty text.
+TEST_F(DirectQuery, ATimeInADaylightSavingGapIsWrittenAndReadAsItStands) {
+  const QByteArray savedZone = qgetenv("TZ");
+  const bool hadZone = qEnvironmentVariableIsSet("TZ");
+  qputenv("TZ", "Europe/Madrid");
+  tzset();
+  const auto restore = qScopeGuard([&] {
+    if (hadZone)
+      qputenv("TZ", savedZone);
+    else
+      qunsetenv("TZ");
+    tzset();
+  });
+  const rtl::TDateTime gap = rtl::EncodeDateTime(2026, 3, 29, 2, 30, 0, 0);
+  SQuery* q = Query("SELECT * FROM GN_CORMT");
+  q->Open();
+  q->Append();
+  q->FieldByName("COD_EMPR")->SetAsInteger(3);
+  q->FieldByName("NOM_TABL")->SetAsString("GN_HORAS");
+  q->FieldByName("ACT_HORA")->SetAsDateTime(gap);
+  q->Post();
+  QSqlQuery stored(db_.Database());
+  ASSERT_TRUE(stored.exec("SELECT ACT_HORA FROM GN_CORMT WHERE COD_EMPR = 3") && stored.next());
+  EXPECT_EQ(stored.value(0).toString().toStdString(), "2026-03-29 02:30:00");
+  SQuery* check = Query("SELECT ACT_HORA FROM GN_CORMT WHERE COD_EMPR = 3");
+  check->Open();
+  EXPECT_EQ(check->FieldByName("ACT_HORA")->AsDateTime().Days(), gap.Days());
 }
 
 }  // namespace

@@ -137,4 +137,44 @@ TEST(KqbFile, ASortColumnTheLayoutCannotHoldIsRefusedAndNothingIsWritten) {
   EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+TEST(KqbFile, TheDirectionAfterTheColumnReadsBackWhole) {
+  testsupport::TempHome home;
+  const QString path = KqbPath(KqbFolder("frmZaRadid"), "Nulos");
+  const KqbQuery query{{}, {QbeSortKeyFor("FEC_PROC", "DESC NULLS LAST"), {"COD_EMPL", false}}};
+  WriteKqb(path, query);
+  const win::TIniFile ini(path, win::IniPath::Native);
+  EXPECT_EQ(ini.ReadSectionValues("ORDER"),
+            (QStringList{"1=FEC_PROC   DESC NULLS LAST", "2=COD_EMPL   ASC"}));
+  EXPECT_EQ(ReadKqb(path), query);
+  EXPECT_EQ(QbeOrderBy(ReadKqb(path).order), "ORDER BY FEC_PROC DESC NULLS LAST,COD_EMPL ASC");
+}
+
+TEST(KqbFile, ALineBreakInAValueIsKeptAsABlankAndNoKeyIsLost) {
+  testsupport::TempHome home;
+  const QString path = KqbPath(KqbFolder("frmZaRadid"), "Saltos");
+  WriteKqb(path, {{{"NOM_EMPL", "JUAN\rPEREZ"}, {"APE_EMPL", "A\r\nB\nC"}, {"NUM_CUOT", "3"}}, {}});
+  EXPECT_EQ(ReadKqb(path).conditions,
+            (QList<QPair<QString, QString>>{
+                {"NOM_EMPL", "JUAN PEREZ"}, {"APE_EMPL", "A B C"}, {"NUM_CUOT", "3"}}));
+}
+
+// Columns the file cannot hold as keys of their own: refused, and nothing is written.
+TEST(KqbFile, AColumnThatWouldReadBackAsAnotherKeyIsRefused) {
+  testsupport::TempHome home;
+  const QString path = KqbPath(KqbFolder("frmZaRadid"), "Claves");
+  const QList<QList<QPair<QString, QString>>> bad = {
+      {{"NOM_EMPL", "A"}, {"nom_empl", "B"}},
+      {{"NOM\rEMPL", "A"}, {"NOM EMPL", "B"}},
+      {{"NOM=EMPL", "A"}},
+      {{"[ORDER]", "A"}},
+      {{"", "A"}},
+  };
+  for (const auto& conditions : bad) {
+    EXPECT_THROW(WriteKqb(path, {conditions, {}}), rtl::Exception) << conditions.value(0).first.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+  }
+  EXPECT_THROW(WriteKqb(path, {{}, {{"COD\rEMPL", false}}}), rtl::Exception);
+  EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 }  // namespace

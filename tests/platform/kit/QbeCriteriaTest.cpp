@@ -186,6 +186,22 @@ const CriterionCase kCriteria[] = {
      kPlain,
      "BETWEEN 1 AND 5",
      Scoped("COD_EMPL BETWEEN 1 AND 5")},
+    {"SQL after a between is refused",
+     kCodEmpl,
+     {},
+     "BETWEEN 1 AND 5 OR 1=1",
+     kPlain,
+     "",
+     "",
+     "El valor \"BETWEEN 1 AND 5 OR 1=1\" del campo COD_EMPL no es válido: se espera BETWEEN "
+     "valor AND valor, cada valor como literal (se espera un número)."},
+    {"an OR in an expression cannot widen the company",
+     kCodConc,
+     {},
+     "EXPRCOD_CONC = 1 OR 1=1",
+     kPlain,
+     "EXPRCOD_CONC = 1 OR 1=1",
+     Scoped("(COD_CONC = 1 OR 1=1)")},
     {"expression",
      kCodConc,
      {},
@@ -273,6 +289,31 @@ const KqueryCase kKqueries[] = {
      "3", "", false, "", "SELECT * FROM NM_DESDO WHERE COD_EMPR = 3 ORDER /* x */ BY COD_EMPL"},
     {"a line comment at the end does not swallow the scope", "SELECT * FROM NM_DESDO -- todos", "3",
      "", false, " AND 1=0", "SELECT * FROM NM_DESDO -- todos\n WHERE COD_EMPR = 3 AND 1=0"},
+    {"conditions go before LIMIT", "SELECT * FROM NM_DESDO LIMIT 100", "3", "", false, " AND 1=0",
+     "SELECT * FROM NM_DESDO WHERE COD_EMPR = 3 AND 1=0 LIMIT 100"},
+    {"a sort goes before LIMIT and OFFSET", "SELECT * FROM NM_DESDO D LIMIT 10 OFFSET 5", "3", "D",
+     false, " ORDER BY COD_EMPL ASC",
+     "SELECT * FROM NM_DESDO D WHERE D.COD_EMPR = 3 ORDER BY COD_EMPL ASC LIMIT 10 OFFSET 5"},
+    {"a sort replaces the statement's and keeps its LIMIT",
+     "SELECT * FROM NM_DESDO ORDER BY COD_EMPL LIMIT 100", "3", "", false,
+     " AND SEC_CONC=1 ORDER BY FEC_PROC DESC",
+     "SELECT * FROM NM_DESDO WHERE COD_EMPR = 3 AND SEC_CONC=1 ORDER BY FEC_PROC DESC LIMIT 100"},
+    {"conditions go before FOR UPDATE", "SELECT * FROM NM_DESDO WHERE TIP_DESC = 'A' FOR UPDATE", "3",
+     "", true, "", "SELECT * FROM NM_DESDO WHERE TIP_DESC = 'A' AND COD_EMPR = 3 FOR UPDATE"},
+    {"conditions go before FETCH", "SELECT * FROM NM_DESDO FETCH FIRST 5 ROWS ONLY", "3", "", false,
+     "", "SELECT * FROM NM_DESDO WHERE COD_EMPR = 3 FETCH FIRST 5 ROWS ONLY"},
+    {"the first query of a UNION is scoped before the UNION",
+     "SELECT COD_EMPL FROM NM_DESDO UNION SELECT COD_EMPL FROM NM_DESDO", "3", "", false, " AND 1=0",
+     "SELECT COD_EMPL FROM NM_DESDO WHERE COD_EMPR = 3 AND 1=0 UNION SELECT COD_EMPL FROM NM_DESDO"},
+    {"a top-level OR is one term before the company",
+     "SELECT * FROM NM_DESDO WHERE TIP_DESC = 'A' OR TIP_DESC = 'B'", "3", "", true, " AND 1=0",
+     "SELECT * FROM NM_DESDO WHERE (TIP_DESC = 'A' OR TIP_DESC = 'B') AND COD_EMPR = 3 AND 1=0"},
+    {"an OR inside parentheses stays as it is",
+     "SELECT * FROM NM_DESDO WHERE (TIP_DESC = 'A' OR TIP_DESC = 'B')", "3", "", true, "",
+     "SELECT * FROM NM_DESDO WHERE (TIP_DESC = 'A' OR TIP_DESC = 'B') AND COD_EMPR = 3"},
+    {"an OR before a line comment is closed after the comment's line",
+     "SELECT * FROM NM_DESDO WHERE A = 1 OR B = 2 -- x", "3", "", true, "",
+     "SELECT * FROM NM_DESDO WHERE (A = 1 OR B = 2 -- x\n) AND COD_EMPR = 3"},
 };
 
 class Kquery : public ::testing::TestWithParam<KqueryCase> {};
@@ -319,6 +360,20 @@ const StatementCase kStatements[] = {
     {"WHERE inside a backtick name", "SELECT `WHERE` FROM NM_DESDO", "", false},
     {"qualified table", "SELECT * FROM ZENTIA.NM_DESDO Z WHERE Z.COD_EMPR = 1", "Z", true},
     {"WHERE on a later line", "SELECT *\nFROM NM_DESDO T\nWHERE T.COD_EMPR = 1", "T", true},
+    {"LIMIT is no alias", "SELECT * FROM NM_DESDO LIMIT 100", "", false},
+    {"alias before LIMIT", "SELECT * FROM NM_DESDO D LIMIT 100", "D", false},
+    {"OFFSET is no alias", "SELECT * FROM NM_DESDO OFFSET 5", "", false},
+    {"FETCH is no alias", "SELECT * FROM NM_DESDO FETCH FIRST 5 ROWS ONLY", "", false},
+    {"FOR is no alias", "SELECT * FROM NM_DESDO FOR UPDATE", "", false},
+    {"WINDOW is no alias", "SELECT SUM(NUM_CUOT) OVER W FROM NM_DESDO WINDOW W AS ()", "", false},
+    {"RETURNING is no alias", "DELETE FROM NM_DESDO RETURNING COD_EMPL", "", false},
+    {"UNION is no alias and the WHERE after it is the other query's",
+     "SELECT * FROM NM_DESDO UNION SELECT * FROM NM_DESDO X WHERE X.COD_EMPR = 1", "", false},
+    {"INTERSECT and EXCEPT are no alias", "SELECT * FROM NM_DESDO INTERSECT SELECT * FROM NM_DESDO",
+     "", false},
+    {"EXCEPT is no alias", "SELECT * FROM NM_DESDO EXCEPT SELECT * FROM NM_DESDO", "", false},
+    {"GROUP BY is no alias", "SELECT COD_CONC FROM NM_DESDO GROUP BY COD_CONC", "", false},
+    {"HAVING is no alias", "SELECT COD_CONC FROM NM_DESDO HAVING COUNT(*) > 1", "", false},
 };
 
 class Statement : public ::testing::TestWithParam<StatementCase> {};
@@ -330,6 +385,93 @@ TEST_P(Statement, FindsTheAliasAndTheWhereClause) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Qbe, Statement, ::testing::ValuesIn(kStatements));
+
+// A stored value turned into its condition by the filter menu's rules, or refused.
+struct StoredCase {
+  const char* name;
+  QString column;
+  TFieldType type;
+  QString value;
+  QString alias;
+  QString condition;  // empty with `refused` false: no condition
+  bool refused = false;
+};
+
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
+
+const StoredCase kStored[] = {
+    {"the main alias is dropped", "D.NOM_EMPL", data::ftString, "JUAN", "D", "NOM_EMPL='JUAN'"},
+    {"in any letter case", "d.nom_empl", data::ftString, "JUAN", "D", "NOM_EMPL='JUAN'"},
+    {"another table's alias stays", "E.NOM_EMPL", data::ftString, "JUAN", "D", "E.NOM_EMPL='JUAN'"},
+    {"without alias the qualifier stays", "E.NOM_EMPL", data::ftString, "JUAN", "",
+     "E.NOM_EMPL='JUAN'"},
+    {"quotes are doubled", "NOM_EMPL", data::ftString, "O'BRIEN' OR '1'='1", "",
+     "NOM_EMPL='O''BRIEN'' OR ''1''=''1'"},
+    {"pattern", "NOM_EMPL", data::ftString, "JUAN%", "", "NOM_EMPL like 'JUAN%'"},
+    {"date literal", "FEC_INIC", data::ftDate, "2012/01/31", "", "FEC_INIC='2012/01/31'"},
+    {"date mask", "FEC_INIC", data::ftDate, "yyyy/mm/dd", "", ""},
+    {"empty value", "COD_EMPL", data::ftFloat, "", "", ""},
+    {"date between", "FEC_INIC", data::ftDateTime, "BETWEEN '2012-01-01' AND '2012-01-31'", "",
+     "FEC_INIC BETWEEN '2012-01-01' AND '2012-01-31'"},
+    {"number comparison", "COD_EMPL", data::ftFloat, ">100", "", "COD_EMPL>100"},
+    {"negative number", "COD_EMPL", data::ftFloat, "-5", "", "COD_EMPL=-5"},
+    {"text comparison", "NOM_EMPL", data::ftString, "<'M'", "", "NOM_EMPL<'M'"},
+    {"numbers between", "SEC_CONC", data::ftInteger, "NOT BETWEEN 1 AND 3", "",
+     "SEC_CONC NOT BETWEEN 1 AND 3"},
+    {"expression", "COD_CONC", data::ftSmallint, "EXPRCOD_CONC IN (1,2)", "", "COD_CONC IN (1,2)"},
+    {"an OR in an expression is one term", "COD_CONC", data::ftSmallint,
+     "EXPRCOD_CONC = 1 OR COD_CONC = 2", "", "(COD_CONC = 1 OR COD_CONC = 2)"},
+    {"yes or no", "IND_ACTI", data::ftBoolean, "TRUE", "", "IND_ACTI=TRUE"},
+    {"SQL after a number", "COD_EMPL", data::ftFloat, "1 OR 1=1", "", "", true},
+    {"SQL after a comparison", "COD_EMPL", data::ftFloat, ">1 OR 1=1", "", "", true},
+    {"a name where a number goes", "COD_EMPL", data::ftFloat, ">COD_EMPR", "", "", true},
+    {"SQL after a text comparison", "NOM_EMPL", data::ftString, "<'M' OR 'A'='A'", "", "", true},
+    {"SQL after a between", "SEC_CONC", data::ftInteger, "BETWEEN 1 AND 3 OR 1=1", "", "", true},
+    {"an unclosed quote in a date between", "FEC_INIC", data::ftDate, "BETWEEN '2012-01-01", "", "",
+     true},
+    {"yes or no with SQL", "IND_ACTI", data::ftBoolean, "1=1", "", "", true},
+    {"an expression leaving its parentheses", "COD_CONC", data::ftSmallint, "EXPR1=1) OR (1=1", "",
+     "", true},
+    {"a second statement", "COD_CONC", data::ftSmallint, "EXPRCOD_CONC=1; DELETE FROM NM_DESDO", "",
+     "", true},
+    {"a comment", "COD_CONC", data::ftSmallint, "EXPRCOD_CONC=1 --", "", "", true},
+    {"a UNION", "COD_CONC", data::ftSmallint, "EXPRCOD_CONC=1 UNION SELECT * FROM GN_USUAR", "", "",
+     true},
+    {"a sort", "COD_CONC", data::ftSmallint, "EXPRCOD_CONC=1 ORDER BY 1", "", "", true},
+    {"a parameter", "COD_CONC", data::ftSmallint, "EXPRCOD_CONC=:P_COD_EMPR", "", "", true},
+    {"EXPR not at the start", "COD_CONC", data::ftSmallint, "1EXPR", "", "", true},
+};
+
+class Stored : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(Stored, BecomesItsConditionOrIsRefused) {
+  const StoredCase& c = GetParam();
+  try {
+    EXPECT_EQ(KqbCondition(c.column, c.type, c.value, c.alias), c.condition);
+    EXPECT_FALSE(c.refused);
+  } catch (const rtl::EConvertError& e) {
+    EXPECT_TRUE(c.refused) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().startsWith("El valor \"" + c.value + "\" del campo " + c.column +
+                                       " no es válido: "))
+        << e.Message().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Qbe, Stored, ::testing::ValuesIn(kStored));
+
+TEST(QbeOrder, TheStoredDirectionIsKeptAndNothingElsePasses) {
+  EXPECT_EQ(QbeOrderBy({QbeSortKeyFor("FEC_PROC", " desc  nulls last "),
+                        QbeSortKeyFor("COD_EMPL", ""), QbeSortKeyFor("NUM_CUOT", "ASC NULLS FIRST")}),
+            "ORDER BY FEC_PROC DESC NULLS LAST,COD_EMPL ASC,NUM_CUOT ASC NULLS FIRST");
+  for (const char* bad : {"DESC; DELETE FROM NM_DESDO", "DESC, COD_EMPR", "NULLS", "UP"}) {
+    try {
+      QbeSortKeyFor("FEC_PROC", bad);
+      ADD_FAILURE() << bad;
+    } catch (const rtl::Exception& e) {
+      EXPECT_TRUE(e.Message().startsWith("El orden guardado para el campo FEC_PROC no es válido"));
+    }
+  }
+}
 
 TEST(QbeOrder, SortKeysInTheOrderChosenWithoutBlankAfterTheComma) {
   EXPECT_EQ(QbeOrderBy({{"COD_EMPL", false}, {"FEC_PROC", true}}),

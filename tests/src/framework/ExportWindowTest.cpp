@@ -17,6 +17,7 @@
 #include "platform/kit/ZDatasetToExportList.h"
 #include "platform/kit/ZSDBQbe.h"
 #include "platform/kit/ZsListCodigo.h"
+#include "platform/rtl/IsoDateTime.h"
 #include "src/framework/ExcelExportSources.h"
 #include "src/framework/FrmExcelex.h"
 #include "src/framework/TextExport.h"
@@ -302,7 +303,7 @@ TEST_F(ExportWindow, DesktopDatabaseReadBackBySqlite3) {
   ASSERT_EQ(leidas.size(), m.RecordCount());
   for (int r = 0; r < m.ViewCount(); ++r) {
     const QString esperada = QStringLiteral("%1|%2|%3|%4").arg(
-        kit::ExportIsoDateTime(m.RowValue(r, m.FieldByName("FEC_PROC")).value<rtl::TDateTime>()),
+        rtl::EncodeIsoDateTime(m.RowValue(r, m.FieldByName("FEC_PROC")).value<rtl::TDateTime>()),
         QString::number(m.RowValue(r, m.FieldByName("COD_EMPL")).toLongLong()),
         QString::number(m.RowValue(r, m.FieldByName("NUM_CUOT")).toDouble(), 'f', 4),
         m.RowValue(r, m.FieldByName("NRO_CONT")).toString());

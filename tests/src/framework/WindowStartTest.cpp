@@ -247,7 +247,7 @@ TEST_F(WindowStart, AnEmptyServerDateFormatLeavesOneFormatForAll) {
 TEST_F(WindowStart, ToolsNotInThisVersionSaySo) {
   auto& w = Abrir();
   ASSERT_TRUE(w.Iniciada());
-  for (const char* b : {"SpBImprimir", "SpBPreliminar", "TBtnFiltro"}) {
+  for (const char* b : {"SpBImprimir", "SpBPreliminar"}) {
     Dialogos().Clear();
     QTest::mouseClick(Boton(w, b), Qt::LeftButton);
     ASSERT_EQ(Mensajes().size(), 1) << b;
