@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
@@ -177,10 +179,7 @@ void TCaptura::CrearComponentes() {
 bool TCaptura::EjecutarCaptura(kit::TZPField& boton) {
   FBoAbrir = boton.Tag() == 0;
   boton_ = &boton;
-  struct Olvidar {
-    QPointer<kit::TZPField>& boton;
-    ~Olvidar() { boton = nullptr; }
-  } olvidar{boton_};
+  const auto olvidar = qScopeGuard([this] { boton_ = nullptr; });
   QStringList valores = boton.Valores();
   const bool aceptado =
       MostrarCaptura(boton.Servidor(), boton.DataSet(), boton.SQL(), boton.Variables(),
@@ -294,10 +293,9 @@ bool TCaptura::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TCaptura::RestaurarBusqueda() {
-  restaurando_ = true;
+  const QScopedValueRollback restaurando(restaurando_, true);
   edtBusqueda_->setText(textoAnterior_);
   edtValor_->clear();
-  restaurando_ = false;
 }
 
 void TCaptura::EdtBusquedaChange() {
