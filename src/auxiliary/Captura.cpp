@@ -200,27 +200,21 @@ bool TCaptura::MostrarCaptura(data::SDCOMConnection* servidor, data::TDataSet* d
   titulos_ = titulos;
   setWindowTitle(titulo);
 
-  bool aceptado = false;
-  try {
-    cdsTmp_->Close();
-    cdsTmp_->SetRemoteServer(servidor);
-    cdsTmp_->SetSQL(query);
-    zsDbQbe1_->SetDataset(cdsTmp_);
-    zsDbQbe1_->SetTag(ConsultaTieneCondicion(query) ? 1 : 0);
-    rtl::TFormatSettings& formato = rtl::FormatSettings();
-    formato.ShortDateFormat = FormatoFechaCaptura(formato.ShortDateFormat);
-    zsDbQbe1_->SetFormatoFecha(formato.ShortDateFormat);
-    zsDbQbe1_->Inicializar(module::Sesion().gStTipoUsua == QLatin1String("A"));
-    // The columns without rows, until the user asks for them.
-    zsDbQbe1_->Kquery(CondicionVacia(zsDbQbe1_->Tag() != 0));
-    dbGrid1_->setEnabled(true);
-    aceptado = kit::ShowModal(*this) == kit::mrOk || dobleClick_;
-  } catch (...) {
-    cdsTmp_->Close();
-    throw;
-  }
-  if (!FValores.isEmpty()) valores = FValores;
+  const auto cerrar = qScopeGuard([this] { cdsTmp_->Close(); });
   cdsTmp_->Close();
+  cdsTmp_->SetRemoteServer(servidor);
+  cdsTmp_->SetSQL(query);
+  zsDbQbe1_->SetDataset(cdsTmp_);
+  zsDbQbe1_->SetTag(ConsultaTieneCondicion(query) ? 1 : 0);
+  rtl::TFormatSettings& formato = rtl::FormatSettings();
+  formato.ShortDateFormat = FormatoFechaCaptura(formato.ShortDateFormat);
+  zsDbQbe1_->SetFormatoFecha(formato.ShortDateFormat);
+  zsDbQbe1_->Inicializar(module::Sesion().gStTipoUsua == QLatin1String("A"));
+  // The columns without rows, until the user asks for them.
+  zsDbQbe1_->Kquery(CondicionVacia(zsDbQbe1_->Tag() != 0));
+  dbGrid1_->setEnabled(true);
+  const bool aceptado = kit::ShowModal(*this) == kit::mrOk || dobleClick_;
+  if (!FValores.isEmpty()) valores = FValores;
   return aceptado;
 }
 
