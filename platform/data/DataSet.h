@@ -8,6 +8,12 @@
 // Events are std::function members taking the dataset. An EAbort (or any exception)
 // thrown by a Before handler cancels the action and leaves the state as it was; it reaches
 // the caller unchanged.
+//
+// The implementation is split by concern: DataSet.cpp (fields, cell values, the active
+// record, calculated fields, notifications), DataSetCursor.cpp (moving, bookmarks, locate,
+// the rows' order and filter), DataSetEditing.cpp (the edit states), DataSetLoad.cpp
+// (binding fields to a result, the loader, open and close) and DataSetChangeLog.cpp (the
+// change log, applying it, the packet form).
 
 #include <QObject>
 #include <QString>
@@ -266,6 +272,12 @@ class TDataSet : public QObject {
   friend class TField;
   friend class TDataSource;
   friend class DataSetLoader;
+
+  static constexpr uint32_t kNone = RecordTable::kNone;
+  // Runs an event's handler when there is one.
+  static void Call(const Event& e, TDataSet& ds) {
+    if (e) e(ds);
+  }
 
   enum RowStatus : uint8_t { kUnmodified, kModified, kInserted, kDeleted, kDead };
   struct Row {
