@@ -137,9 +137,26 @@ void TDataSet::StoreCell(uint32_t rec, const TField& f, const QVariant& v) {
   }
 }
 
+TDataSet::ActiveRecordScope::ActiveRecordScope(TDataSet& ds, uint32_t rec, uint32_t rowId)
+    : ActiveRecordScope(ds, rec, rowId, ds.state_) {}
+
+TDataSet::ActiveRecordScope::ActiveRecordScope(TDataSet& ds, uint32_t rec, uint32_t rowId,
+                                               TDataSetState state)
+    : ds_(ds), savedRec_(ds.override_), savedRow_(ds.overrideRow_), savedState_(ds.state_) {
+  ds_.state_ = state;
+  ds_.override_ = rec;
+  ds_.overrideRow_ = rowId;
+}
+
+TDataSet::ActiveRecordScope::~ActiveRecordScope() {
+  ds_.state_ = savedState_;
+  ds_.override_ = savedRec_;
+  ds_.overrideRow_ = savedRow_;
+}
+
 uint32_t TDataSet::ActiveRecord() const {
   if (override_ != kNone) return override_;
-  if (state_ == dsEdit || state_ == dsInsert) return editRec_;
+  if (state_ == dsEdit || state_ == dsInsert) return edit_.rec;
   return HasCurrent() ? rows_[CurrentRowId()].cur : kNone;
 }
 
@@ -163,22 +180,18 @@ void TDataSet::WriteField(TField& field, const QVariant& value) {
     const QVariant savedValue = validatingValue_;
     validatingField_ = &field;
     validatingValue_ = typed;
-    try {
-      field.OnValidate(field);
-    } catch (...) {
-      // The refused value never reached the record; what the handler itself wrote to the
-      // field (clearing it, say) stays.
+    // A refused value never reaches the record; what the handler itself wrote to the field
+    // (clearing it, say) stays.
+    const auto restore = qScopeGuard([&] {
       validatingField_ = savedField;
       validatingValue_ = savedValue;
-      throw;
-    }
-    validatingField_ = savedField;
-    validatingValue_ = savedValue;
+    });
+    field.OnValidate(field);
   }
-  StoreCell(editRec_, field, typed);
+  StoreCell(edit_.rec, field, typed);
   if (field.kind_ == fkData) {
-    modified_ = true;
-    if (autoCalcFields_ && HasCalcFields()) CalculateRecord(editRec_, kNone);
+    edit_.modified = true;
+    if (autoCalcFields_ && HasCalcFields()) CalculateRecord(edit_.rec, kNone);
   }
   if (field.OnChange) field.OnChange(field);
   DataEvent(deFieldChange, &field);
@@ -193,16 +206,7 @@ bool TDataSet::HasCalcFields() const {
 
 void TDataSet::CalculateRecord(uint32_t rec, uint32_t rowId) {
   if (rec == kNone || !HasCalcFields()) return;
-  const TDataSetState savedState = state_;
-  const uint32_t savedOverride = override_, savedRow = overrideRow_;
-  auto restore = qScopeGuard([&] {
-    state_ = savedState;
-    override_ = savedOverride;
-    overrideRow_ = savedRow;
-  });
-  state_ = dsCalcFields;
-  override_ = rec;
-  overrideRow_ = rowId;
+  const ActiveRecordScope calculating(*this, rec, rowId, dsCalcFields);
   for (auto& f : fields_)
     if (f->kind_ != fkData) table_.SetNull(rec, f->slot_);
   if (rowId != kNone) rows_[rowId].calcDone = true;
@@ -253,28 +257,22 @@ void TDataSet::EnableControls() {
 int TDataSet::ViewCount() const { return int(view_.size()) + (state_ == dsInsert ? 1 : 0); }
 
 int TDataSet::ViewRow() const {
-  if (state_ == dsInsert) return insertPos_;
+  if (state_ == dsInsert) return edit_.insertPos;
   return HasCurrent() ? cursor_ : -1;
 }
 
 void TDataSet::WithRow(int row, const std::function<void()>& read) {
   uint32_t rec = kNone, rowId = kNone;
-  if (state_ == dsInsert && row == insertPos_) {
-    rec = editRec_;
+  if (state_ == dsInsert && row == edit_.insertPos) {
+    rec = edit_.rec;
   } else {
-    const int index = state_ == dsInsert && row > insertPos_ ? row - 1 : row;
+    const int index = state_ == dsInsert && row > edit_.insertPos ? row - 1 : row;
     if (index < 0 || index >= int(view_.size())) return;  // no such row: nothing to read
     rowId = view_[size_t(index)];
-    rec = state_ == dsEdit && rowId == editRow_ ? editRec_ : rows_[rowId].cur;
-    if (rec == editRec_) rowId = kNone;
+    rec = state_ == dsEdit && rowId == edit_.row ? edit_.rec : rows_[rowId].cur;
+    if (rec == edit_.rec) rowId = kNone;
   }
-  const uint32_t savedOverride = override_, savedRow = overrideRow_;
-  auto restore = qScopeGuard([&] {
-    override_ = savedOverride;
-    overrideRow_ = savedRow;
-  });
-  override_ = rec;
-  overrideRow_ = rowId;
+  const ActiveRecordScope reading(*this, rec, rowId);
   read();
 }
 

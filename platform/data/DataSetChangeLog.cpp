@@ -208,12 +208,7 @@ int TDataSet::ApplyUpdates(int maxErrors) {
 void TDataSet::EmptyDataSet() {
   CheckActive();
   CheckCanModify();
-  if (state_ == dsEdit || state_ == dsInsert) {
-    table_.FreeRecord(editRec_);
-    editRec_ = kNone;
-    modified_ = false;
-    SetState(dsBrowse);
-  }
+  if (state_ == dsEdit || state_ == dsInsert) EndEdit();
   DropRows();
   DataEvent(deDataSetChange);
 }

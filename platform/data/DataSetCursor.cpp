@@ -2,7 +2,6 @@
 // order and filter.
 #include "platform/data/DataSet.h"
 
-#include <QScopeGuard>
 #include <algorithm>
 
 #include "platform/data/DataErrors.h"
@@ -139,13 +138,7 @@ bool TDataSet::RowMatches(uint32_t rowId, const std::vector<TField*>& keys,
                           const QVariantList& values, TLocateOptions options) {
   const Qt::CaseSensitivity cs =
       (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-  const uint32_t savedOverride = override_, savedRow = overrideRow_;
-  auto restore = qScopeGuard([&] {
-    override_ = savedOverride;
-    overrideRow_ = savedRow;
-  });
-  override_ = rows_[rowId].cur;
-  overrideRow_ = rowId;
+  const ActiveRecordScope comparing(*this, rows_[rowId].cur, rowId);
   for (size_t i = 0; i < keys.size(); ++i) {
     const QVariant want = values[qsizetype(i)];
     const QVariant have = keys[i]->Value();
@@ -220,13 +213,7 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues,
   const int found = FindRow(keyFields, keyValues, 0);
   if (found < 0) return rtl::Null();
   const uint32_t rowId = view_[size_t(found)];
-  const uint32_t savedOverride = override_, savedRow = overrideRow_;
-  auto restore = qScopeGuard([&] {
-    override_ = savedOverride;
-    overrideRow_ = savedRow;
-  });
-  override_ = rows_[rowId].cur;
-  overrideRow_ = rowId;
+  const ActiveRecordScope reading(*this, rows_[rowId].cur, rowId);
   const QStringList names = resultFields.split(u';', Qt::SkipEmptyParts);
   if (names.size() == 1) return FieldByName(names[0].trimmed())->Value();
   QVariantList out;
@@ -254,16 +241,7 @@ void TDataSet::CompileFilter() {
 
 bool TDataSet::PassesFilter(uint32_t rowId) {
   if (!filtered_ || (!filterExpr_ && !onFilterRecord_)) return true;
-  const TDataSetState savedState = state_;
-  const uint32_t savedOverride = override_, savedRow = overrideRow_;
-  auto restore = qScopeGuard([&] {
-    state_ = savedState;
-    override_ = savedOverride;
-    overrideRow_ = savedRow;
-  });
-  state_ = dsFilter;
-  override_ = rows_[rowId].cur;
-  overrideRow_ = rowId;
+  const ActiveRecordScope filtering(*this, rows_[rowId].cur, rowId, dsFilter);
   bool accept = true;
   if (filterExpr_) {
     FilterExpression::Options o;

@@ -2,6 +2,7 @@
 #include "platform/data/DataSet.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/data/DataErrors.h"
 #include "platform/rtl/Exceptions.h"
@@ -16,11 +17,21 @@ void TDataSet::SetState(TDataSetState state) {
   DataEvent(deUpdateState);
 }
 
+void TDataSet::DropEditBuffer() {
+  table_.FreeRecord(edit_.rec);
+  edit_ = {};
+}
+
+void TDataSet::EndEdit() {
+  DropEditBuffer();
+  SetState(dsBrowse);
+}
+
 void TDataSet::CheckBrowseMode() {
   CheckActive();
   if (state_ != dsEdit && state_ != dsInsert) return;
   UpdateRecord();
-  if (modified_)
+  if (edit_.modified)
     Post();
   else
     Cancel();
@@ -36,23 +47,18 @@ void TDataSet::BeginInsertAppend(bool append) {
   CheckCanModify();
   Call(BeforeInsert, *this);
   Call(BeforeScroll, *this);
-  editRec_ = table_.NewRecord();
-  editRow_ = kNone;
-  insertPos_ = append || view_.empty() ? int(view_.size()) : std::max(cursor_, 0);
-  modified_ = false;
+  edit_ = {.rec = table_.NewRecord(),
+           .insertPos = append || view_.empty() ? int(view_.size()) : std::max(cursor_, 0)};
   SetState(dsInsert);
   try {
     Call(OnNewRecord, *this);
-    CalculateRecord(editRec_, kNone);
+    CalculateRecord(edit_.rec, kNone);
   } catch (...) {
-    table_.FreeRecord(editRec_);
-    editRec_ = kNone;
-    modified_ = false;
-    SetState(dsBrowse);
+    EndEdit();
     DataEvent(deDataSetChange);
     throw;
   }
-  modified_ = false;
+  edit_.modified = false;
   DataEvent(deDataSetChange);
   Call(AfterInsert, *this);
   Call(AfterScroll, *this);
@@ -67,16 +73,15 @@ void TDataSet::Edit() {
   if (view_.empty()) return Insert();
   CheckCanModify();
   Call(BeforeEdit, *this);
-  editRow_ = CurrentRowId();
-  editRec_ = table_.CopyRecord(rows_[editRow_].cur);
-  modified_ = false;
+  const uint32_t rowId = CurrentRowId();
+  edit_ = {.rec = table_.CopyRecord(rows_[rowId].cur), .row = rowId};
   SetState(dsEdit);
   Call(AfterEdit, *this);
 }
 
 void TDataSet::CheckRequiredFields() {
   for (const auto& f : fields_) {
-    if (f->kind_ != fkData || !f->required_ || !table_.IsNull(editRec_, f->slot_)) continue;
+    if (f->kind_ != fkData || !f->required_ || !table_.IsNull(edit_.rec, f->slot_)) continue;
     throw rtl::EDatabaseError(Msg(msg::kFieldRequired).arg(f->DisplayLabel()));
   }
 }
@@ -87,33 +92,34 @@ void TDataSet::Post() {
   UpdateRecord();
   Call(BeforePost, *this);
   InternalBeforePost();
+  // A handler that ended the edit (cancelled it, emptied the dataset) left nothing to post.
+  if (state_ != dsEdit && state_ != dsInsert) return;
   CheckRequiredFields();
   uint32_t rowId;
   bool changed = true;
   if (state_ == dsInsert) {
     rowId = uint32_t(rows_.size());
     Row row;
-    row.cur = editRec_;
+    row.cur = std::exchange(edit_.rec, kNone);
     row.status = kInserted;
     row.seq = nextSeq_++;
     rows_.push_back(row);
-    insertPos_ = std::clamp(insertPos_, 0, int(view_.size()));
-    const int at = insertPos_ < int(view_.size()) ? PositionInOrder(view_[size_t(insertPos_)]) : -1;
+    const int pos = std::clamp(edit_.insertPos, 0, int(view_.size()));
+    const int at = pos < int(view_.size()) ? PositionInOrder(view_[size_t(pos)]) : -1;
     if (at < 0)
       order_.push_back(rowId);
     else
       order_.insert(order_.begin() + at, rowId);
-    view_.insert(view_.begin() + insertPos_, rowId);
-    cursor_ = insertPos_;
+    view_.insert(view_.begin() + pos, rowId);
+    cursor_ = pos;
   } else {
-    rowId = editRow_;
+    rowId = edit_.row;
     Row& row = rows_[rowId];
     bool same = true;
     for (const auto& f : fields_)
-      if (f->kind_ == fkData && !table_.Equal(editRec_, row.cur, f->slot_)) same = false;
+      if (f->kind_ == fkData && !table_.Equal(edit_.rec, row.cur, f->slot_)) same = false;
     if (same) {
-      table_.FreeRecord(editRec_);
-      changed = false;
+      changed = false;  // the copy goes with the buffer
     } else {
       if (row.status == kUnmodified) {
         row.orig = row.cur;
@@ -121,15 +127,12 @@ void TDataSet::Post() {
       } else {
         table_.FreeRecord(row.cur);
       }
-      row.cur = editRec_;
+      row.cur = std::exchange(edit_.rec, kNone);
       row.seq = nextSeq_++;
     }
   }
-  editRec_ = kNone;
-  editRow_ = kNone;
-  modified_ = false;
   bof_ = eof_ = false;
-  SetState(dsBrowse);
+  EndEdit();
   rows_[rowId].calcDone = false;
   if (filtered_ && !PassesFilter(rowId)) {
     view_.erase(view_.begin() + cursor_);
@@ -148,11 +151,7 @@ void TDataSet::Cancel() {
   if (state_ != dsEdit && state_ != dsInsert) return;
   Call(BeforeCancel, *this);
   const bool wasInsert = state_ == dsInsert;
-  table_.FreeRecord(editRec_);
-  editRec_ = kNone;
-  editRow_ = kNone;
-  modified_ = false;
-  SetState(dsBrowse);
+  EndEdit();
   DataEvent(deDataSetChange);
   Call(AfterCancel, *this);
   if (wasInsert && !IsEmpty()) Call(AfterScroll, *this);
@@ -165,13 +164,7 @@ void TDataSet::Delete() {
   CheckCanModify();
   Call(BeforeDelete, *this);
   Call(BeforeScroll, *this);
-  if (state_ == dsEdit) {
-    table_.FreeRecord(editRec_);
-    editRec_ = kNone;
-    editRow_ = kNone;
-    modified_ = false;
-    SetState(dsBrowse);
-  }
+  if (state_ == dsEdit) EndEdit();
   const uint32_t rowId = CurrentRowId();
   Row& row = rows_[rowId];
   const bool wasInserted = row.status == kInserted;

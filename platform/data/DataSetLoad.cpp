@@ -368,8 +368,6 @@ void TDataSet::LoadPacket(const DataPacket& packet) {
 void TDataSet::Close() {
   if (!Active()) return;
   Call(BeforeClose, *this);
-  editRec_ = kNone;
-  modified_ = false;
   DropRows();
   std::erase_if(fields_, [](const std::unique_ptr<TField>& f) { return !f->persistent_; });
   for (auto& f : fields_) f->slot_ = -1;
@@ -383,11 +381,11 @@ void TDataSet::Close() {
 }
 
 void TDataSet::DropRows() {
+  DropEditBuffer();
   rows_.clear();
   order_.clear();
   view_.clear();
   table_.ClearRecords();
-  editRec_ = kNone;
   cursor_ = -1;
   bof_ = eof_ = true;
 }
