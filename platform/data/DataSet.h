@@ -384,7 +384,9 @@ class TDataSet : public QObject {
   bool bof_ = true, eof_ = true;
   TDataSetState state_ = dsInactive;
   EditBuffer edit_;
-  uint32_t override_ = RecordTable::kNone;  // active record while calculating or filtering
+  // The record an ActiveRecordScope lends (calculating, filtering, locating, reading a view
+  // row) and its row.
+  uint32_t override_ = RecordTable::kNone;
   uint32_t overrideRow_ = RecordTable::kNone;
   const TField* validatingField_ = nullptr;
   QVariant validatingValue_;
