@@ -17,7 +17,11 @@ void TClientDataSet::CreateDataSet() {
 
 QByteArray TClientDataSet::SaveToBytes() const {
   if (!Active()) DatabaseError(Msg(msg::kDataSetClosed), this);
-  return WriteXmlDataPacket(ToPacket());
+  try {
+    return WriteXmlDataPacket(ToPacket());
+  } catch (const DataPacketError& e) {
+    DatabaseError(Msg(msg::kPacketNotWritten).arg(e.Message()), this);
+  }
 }
 
 void TClientDataSet::SaveToStream(QIODevice& device) const {

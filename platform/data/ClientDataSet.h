@@ -20,7 +20,9 @@ class TClientDataSet : public TDataSet {
   // when there are neither.
   void CreateDataSet();
 
-  // The content (fields, rows, pending changes) as an XML data packet.
+  // The content (fields, rows, pending changes) as an XML data packet; EDatabaseError
+  // "<dataset>: No se puede escribir el paquete de datos XML: ..." when a name or a value
+  // holds a character XML cannot carry.
   QByteArray SaveToBytes() const;
   QString XMLData() const { return QString::fromUtf8(SaveToBytes()); }
   // Writes the packet to `device` / the file `fileName` (replaced); EInOutError on failure.

@@ -37,6 +37,7 @@ inline const char* const kNoFields = "No hay campos definidos para crear el data
 inline const char* const kFilterError = "Error en la expresión del filtro: %1";
 inline const char* const kMustApply = "Debe aplicar los cambios antes de refrescar los datos";
 inline const char* const kInvalidPacket = "Paquete de datos XML no válido: %1";
+inline const char* const kPacketNotWritten = "No se puede escribir el paquete de datos XML: %1";
 inline const char* const kNoStatement = "No hay una sentencia SQL para ejecutar";
 inline const char* const kMissingServer = "Falta el nombre o el identificador del servidor";
 inline const char* const kNotConnected = "La conexión con el servidor no está abierta";

@@ -1,7 +1,10 @@
 #include "platform/data/DataPacket.h"
 
+#include <QHash>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/rtl/DateTime.h"
@@ -90,6 +93,68 @@ QString ValueText(TFieldType type, const QVariant& v) {
 
 [[noreturn]] void Bad(const QString& what) { throw DataPacketError(what); }
 
+// The row attribute that carries the change kind; no field may take it.
+const QLatin1String kRowState("RowState");
+
+// True when XML 1.0 can carry `s` in an attribute (as it stands or as a character reference):
+// no control character but tab, line feed and carriage return, no lone surrogate, no U+FFFE or
+// U+FFFF.
+bool XmlCanCarry(QStringView s) {
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i].unicode();
+    if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF)
+      return false;
+    if (QChar::isLowSurrogate(c)) return false;
+    if (QChar::isHighSurrogate(c)) {
+      if (i + 1 == s.size() || !QChar::isLowSurrogate(s[i + 1].unicode())) return false;
+      ++i;
+    }
+  }
+  return true;
+}
+
+bool AsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool AsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// An attribute name every XML reader takes: an ASCII letter or '_', then letters, digits and
+// '_', not starting with "xml" (reserved) and not the row's change attribute.
+bool PlainAttributeName(QStringView name) {
+  if (name.isEmpty() || !(AsciiLetter(name[0]) || name[0] == u'_')) return false;
+  if (name.startsWith(u"xml", Qt::CaseInsensitive) || name == kRowState) return false;
+  return std::all_of(name.begin(), name.end(),
+                     [](QChar c) { return AsciiLetter(c) || AsciiDigit(c) || c == u'_'; });
+}
+
+// The attributes the fields' values take in a row: a plain name stands for itself; any other
+// name is written with '_' for each character outside the plain set (after a leading '_'
+// where it cannot start one), numbered "_2", "_3"... when that is taken. The FIELD of such a
+// name also carries the name itself in "fieldname".
+QStringList AttributeNames(const TFieldDefs& fields) {
+  QStringList names;
+  QSet<QString> taken{QString(kRowState)};
+  for (const TFieldDef& d : fields) {
+    QString attr = d.Name;
+    if (!PlainAttributeName(attr)) {
+      for (QChar& c : attr)
+        if (!AsciiLetter(c) && !AsciiDigit(c)) c = u'_';
+      if (!PlainAttributeName(attr)) attr.prepend(u'_');
+    }
+    const QString base = attr;
+    for (int n = 2; taken.contains(attr); ++n) attr = base + u'_' + QString::number(n);
+    taken.insert(attr);
+    names.append(attr);
+  }
+  return names;
+}
+
+// A packet larger than this in fields is refused: no database returns more columns.
+constexpr int kMaxFields = 4096;
+// Rows times fields may reach this many cells whatever the packet's size...
+constexpr qint64 kFreeCells = qint64{1} << 20;
+// ...and beyond it this many per byte of packet: an absent value is a null that costs no byte
+// of the packet but a cell of the dataset, so rows of absent values are bounded by the size.
+constexpr qint64 kCellsPerByte = 8;
+
 bool ReadDate(QStringView s, int& y, int& m, int& d) {
   if (s.size() != 8) return false;
   bool a, b, c;
@@ -170,6 +235,7 @@ QVariant ParseValue(TFieldType type, const QString& text, const QString& field) 
 }  // namespace
 
 QByteArray WriteXmlDataPacket(const DataPacket& packet) {
+  const QStringList attrs = AttributeNames(packet.fields);
   QByteArray out;
   QXmlStreamWriter w(&out);
   w.writeStartDocument(QStringLiteral("1.0"), true);
@@ -177,9 +243,13 @@ QByteArray WriteXmlDataPacket(const DataPacket& packet) {
   w.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
   w.writeStartElement(QStringLiteral("METADATA"));
   w.writeStartElement(QStringLiteral("FIELDS"));
-  for (const TFieldDef& d : packet.fields) {
+  for (int i = 0; i < packet.fields.Count(); ++i) {
+    const TFieldDef& d = packet.fields[i];
+    if (!XmlCanCarry(d.Name))
+      Bad(QStringLiteral("el nombre del campo %1 tiene caracteres que XML no admite").arg(i + 1));
     w.writeEmptyElement(QStringLiteral("FIELD"));
-    w.writeAttribute(QStringLiteral("attrname"), d.Name);
+    if (attrs[i] != d.Name) w.writeAttribute(QStringLiteral("fieldname"), d.Name);
+    w.writeAttribute(QStringLiteral("attrname"), attrs[i]);
     const TypeName* name = nullptr;
     for (const TypeName& t : kTypes)
       if (t.type == d.DataType) {
@@ -226,8 +296,11 @@ QByteArray WriteXmlDataPacket(const DataPacket& packet) {
     if (rowState) w.writeAttribute(QStringLiteral("RowState"), QString::number(rowState));
     for (qsizetype i = 0; i < values.size() && i < packet.fields.Count(); ++i) {
       if (rtl::VarIsEmptyOrNull(values[i])) continue;
-      w.writeAttribute(packet.fields[int(i)].Name,
-                       ValueText(packet.fields[int(i)].DataType, values[i]));
+      const TFieldDef& d = packet.fields[int(i)];
+      const QString text = ValueText(d.DataType, values[i]);
+      if (!XmlCanCarry(text))
+        Bad(QStringLiteral("el valor del campo %1 tiene caracteres que XML no admite").arg(d.Name));
+      w.writeAttribute(attrs[i], text);
     }
   };
   for (const DataPacketRow& r : packet.rows) {
@@ -256,9 +329,15 @@ QByteArray WriteXmlDataPacket(const DataPacket& packet) {
 DataPacket ReadXmlDataPacket(const QByteArray& xml) {
   DataPacket packet;
   QXmlStreamReader r(xml);
+  // The format has no namespaces: a name with a colon (from an older writer) is a plain name.
+  r.setNamespaceProcessing(false);
   if (!r.readNextStartElement() || r.name() != u"DATAPACKET")
     Bad(QStringLiteral("falta el elemento DATAPACKET"));
   bool sawFields = false;
+  QHash<QString, int> fieldOfAttr;  // row attribute -> field index
+  QSet<QString> names;              // the fields' names, letter case folded
+  qint64 cells = 0;
+  const qint64 maxCells = std::max(kFreeCells, kCellsPerByte * xml.size());
   QVariantList pendingOriginal;
   bool havePending = false;
   auto flushPending = [&] {
@@ -270,6 +349,7 @@ DataPacket ReadXmlDataPacket(const QByteArray& xml) {
     if (r.name() == u"METADATA") {
       while (r.readNextStartElement()) {
         if (r.name() == u"FIELDS") {
+          if (sawFields) Bad(QStringLiteral("definición de campos repetida"));
           sawFields = true;
           while (r.readNextStartElement()) {
             if (r.name() != u"FIELD") {
@@ -277,10 +357,18 @@ DataPacket ReadXmlDataPacket(const QByteArray& xml) {
               continue;
             }
             const auto a = r.attributes();
-            const QString name = a.value(QLatin1String("attrname")).toString();
+            const QString attr = a.value(QLatin1String("attrname")).toString();
+            const QString fieldname = a.value(QLatin1String("fieldname")).toString();
+            const QString name = fieldname.isEmpty() ? attr : fieldname;
             const QString type = a.value(QLatin1String("fieldtype")).toString();
             const QString sub = a.value(QLatin1String("SUBTYPE")).toString();
-            if (name.isEmpty()) Bad(QStringLiteral("campo sin nombre"));
+            if (attr.isEmpty()) Bad(QStringLiteral("campo sin nombre"));
+            if (packet.fields.Count() == kMaxFields)
+              Bad(QStringLiteral("más de %1 campos").arg(kMaxFields));
+            if (names.contains(name.toCaseFolded()))
+              Bad(QStringLiteral("nombre de campo duplicado '%1'").arg(name));
+            if (attr == kRowState || fieldOfAttr.contains(attr))
+              Bad(QStringLiteral("el atributo '%1' del campo %2 ya está en uso").arg(attr, name));
             TFieldType ft = ftUnknown;
             for (const TypeName& t : kTypes)
               if (type == QLatin1String(t.fieldtype) &&
@@ -290,11 +378,20 @@ DataPacket ReadXmlDataPacket(const QByteArray& xml) {
               }
             if (ft == ftUnknown)
               Bad(QStringLiteral("tipo '%1' desconocido en el campo %2").arg(type, name));
-            int width = a.value(QLatin1String("WIDTH")).toInt();
+            int width = 0;
+            if (a.hasAttribute(QLatin1String("WIDTH"))) {
+              bool ok = false;
+              width = a.value(QLatin1String("WIDTH")).toInt(&ok);
+              if (!ok || width < 0)
+                Bad(QStringLiteral("anchura '%1' no válida en el campo %2")
+                        .arg(a.value(QLatin1String("WIDTH")).toString(), name));
+            }
             if (ft == ftWideString) width /= 2;
             TFieldDef& d = packet.fields.Add(name, ft, IsTextType(ft) && ft != ftMemo ? width : 0,
                                              a.value(QLatin1String("required")) == u"true");
             d.ReadOnly = a.value(QLatin1String("readonly")) == u"true";
+            fieldOfAttr.insert(attr, packet.fields.Count() - 1);
+            names.insert(name.toCaseFolded());
             r.skipCurrentElement();
           }
         } else {
@@ -308,18 +405,22 @@ DataPacket ReadXmlDataPacket(const QByteArray& xml) {
           r.skipCurrentElement();
           continue;
         }
-        const auto a = r.attributes();
-        QVariantList values;
-        for (const TFieldDef& d : packet.fields) {
-          if (!a.hasAttribute(d.Name)) {
-            values.append(rtl::Null());
+        cells += std::max(packet.fields.Count(), 1);
+        if (cells > maxCells)
+          Bad(QStringLiteral("más filas sin valores de las que su tamaño justifica"));
+        QVariantList values(packet.fields.Count(), rtl::Null());
+        int state = 0;
+        for (const QXmlStreamAttribute& at : r.attributes()) {
+          const QStringView key = at.qualifiedName();
+          if (key == kRowState) {
+            state = at.value().toInt();
             continue;
           }
-          values.append(ParseValue(d.DataType, a.value(d.Name).toString(), d.Name));
+          const int field = fieldOfAttr.value(key.toString(), -1);
+          if (field < 0) continue;
+          const TFieldDef& d = packet.fields[field];
+          values[field] = ParseValue(d.DataType, at.value().toString(), d.Name);
         }
-        const int state = a.hasAttribute(QLatin1String("RowState"))
-                              ? a.value(QLatin1String("RowState")).toInt()
-                              : 0;
         if (state & 2) {
           flushPending();
           packet.rows.append(DataPacketRow{usDeleted, values, {}});

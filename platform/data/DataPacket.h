@@ -10,6 +10,15 @@
 // in base64. A null value is an absent attribute. Changed rows carry RowState: 4 inserted,
 // 2 deleted (its values as read), and a modified row is its original (RowState 1) followed
 // by its new values (RowState 8).
+//
+// A row's values are attributes named by each FIELD's attrname. A field name that is not a
+// plain XML name (ASCII letters, digits and '_', not starting with a digit or "xml", not
+// RowState) gets an attrname made from it ('_' for the other characters, numbered when taken)
+// and its FIELD carries the name itself in fieldname; the reader takes fieldname when present.
+// The reader refuses a packet with two fields of one name (letter case ignored) or one
+// attrname, more than 4096 fields, a WIDTH that is not a count, a second field list, or more
+// rows of absent values than its size accounts for (rows times fields past 2^20 and past 8
+// per byte of the packet): any bytes give a packet or a DataPacketError.
 
 #include <QByteArray>
 #include <QList>
@@ -43,7 +52,8 @@ class DataPacketError : public std::runtime_error {
   QString Message() const { return QString::fromUtf8(what()); }
 };
 
-// The packet as XML (UTF-8).
+// The packet as XML (UTF-8); DataPacketError when a name or a value holds a character XML
+// cannot carry (a control character other than tab, line feed and carriage return).
 QByteArray WriteXmlDataPacket(const DataPacket& packet);
 // Reads an XML packet; DataPacketError when it is not one.
 DataPacket ReadXmlDataPacket(const QByteArray& xml);

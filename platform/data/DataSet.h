@@ -8,6 +8,12 @@
 // Events are std::function members taking the dataset. An EAbort (or any exception)
 // thrown by a Before handler cancels the action and leaves the state as it was; it reaches
 // the caller unchanged.
+//
+// The implementation is split by concern: DataSet.cpp (fields, cell values, the active
+// record, calculated fields, notifications), DataSetCursor.cpp (moving, bookmarks, locate,
+// the rows' order and filter), DataSetEditing.cpp (the edit states), DataSetLoad.cpp
+// (binding fields to a result, the loader, open and close) and DataSetChangeLog.cpp (the
+// change log, applying it, the packet form).
 
 #include <QObject>
 #include <QString>
@@ -100,7 +106,7 @@ class TDataSet : public QObject {
   void Close();
   TDataSetState State() const { return state_; }
   // True once a field of the edit buffer was set.
-  bool Modified() const { return modified_; }
+  bool Modified() const { return edit_.modified; }
 
   // ---- navigation (pending edits are posted first, as the runtime does) ----
   void First();
@@ -148,7 +154,8 @@ class TDataSet : public QObject {
   // BeforeEdit, AfterEdit; on an empty dataset it inserts.
   void Edit();
   // Controls write their edits, BeforePost, required fields, the row is written (and applied
-  // when the dataset applies each change), AfterPost.
+  // when the dataset applies each change), AfterPost. A BeforePost handler that ends the edit
+  // itself (Cancel, EmptyDataSet) leaves nothing to post: Post returns there.
   void Post();
   // BeforeCancel, the edit is dropped, AfterCancel.
   void Cancel();
@@ -267,6 +274,12 @@ class TDataSet : public QObject {
   friend class TDataSource;
   friend class DataSetLoader;
 
+  static constexpr uint32_t kNone = RecordTable::kNone;
+  // Runs an event's handler when there is one.
+  static void Call(const Event& e, TDataSet& ds) {
+    if (e) e(ds);
+  }
+
   enum RowStatus : uint8_t { kUnmodified, kModified, kInserted, kDeleted, kDead };
   struct Row {
     uint32_t cur = RecordTable::kNone;
@@ -278,6 +291,29 @@ class TDataSet : public QObject {
   struct Binding {
     int slot = -1;
     TFieldType type = ftUnknown;
+  };
+  // The record being edited or inserted, as one value so that ending an edit forgets all of
+  // it at once (EndEdit, DropEditBuffer).
+  struct EditBuffer {
+    uint32_t rec = kNone;  // a copy of the row, or the new record; owned until Post takes it
+    uint32_t row = kNone;  // the row being edited; kNone while inserting
+    int insertPos = -1;    // view index of the pending insert
+    bool modified = false;
+  };
+  // Makes `rec` (of row `rowId`, kNone for none) the active record, and `state` the state
+  // when given, until the scope ends; then the previous ones come back, however it ends. No
+  // event is sent either way.
+  class ActiveRecordScope {
+   public:
+    ActiveRecordScope(TDataSet& ds, uint32_t rec, uint32_t rowId);
+    ActiveRecordScope(TDataSet& ds, uint32_t rec, uint32_t rowId, TDataSetState state);
+    ~ActiveRecordScope();
+    Q_DISABLE_COPY_MOVE(ActiveRecordScope)
+
+   private:
+    TDataSet& ds_;
+    const uint32_t savedRec_, savedRow_;
+    const TDataSetState savedState_;
   };
 
   // fields
@@ -311,6 +347,10 @@ class TDataSet : public QObject {
 
   // editing
   void SetState(TDataSetState state);
+  // Frees the edit buffer's record (unless Post took it) and forgets the edit.
+  void DropEditBuffer();
+  // Ends an edit or insert: the buffer is dropped and the state returns to browse.
+  void EndEdit();
   void BeginInsertAppend(bool append);
   void CheckRequiredFields();
   void WriteField(TField& field, const QVariant& typedValue);
@@ -343,11 +383,10 @@ class TDataSet : public QObject {
   int cursor_ = -1;
   bool bof_ = true, eof_ = true;
   TDataSetState state_ = dsInactive;
-  uint32_t editRec_ = RecordTable::kNone;
-  uint32_t editRow_ = RecordTable::kNone;  // row being edited; kNone while inserting
-  int insertPos_ = -1;                     // view index of the pending insert
-  bool modified_ = false;
-  uint32_t override_ = RecordTable::kNone;  // active record while calculating or filtering
+  EditBuffer edit_;
+  // The record an ActiveRecordScope lends (calculating, filtering, locating, reading a view
+  // row) and its row.
+  uint32_t override_ = RecordTable::kNone;
   uint32_t overrideRow_ = RecordTable::kNone;
   const TField* validatingField_ = nullptr;
   QVariant validatingValue_;

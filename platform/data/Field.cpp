@@ -113,8 +113,8 @@ QVariant TField::OldValue() const {
   const uint32_t rec = dataset_->ActiveRecord();
   if (rec == RecordTable::kNone) return rtl::Null();
   // The row behind the active record: its values as read when it has a pending change.
-  const uint32_t rowId = dataset_->state_ == dsEdit && rec == dataset_->editRec_
-                             ? dataset_->editRow_
+  const uint32_t rowId = dataset_->state_ == dsEdit && rec == dataset_->edit_.rec
+                             ? dataset_->edit_.row
                          : dataset_->overrideRow_ != RecordTable::kNone ? dataset_->overrideRow_
                                                                         : dataset_->CurrentRowId();
   if (rowId != RecordTable::kNone && rowId < dataset_->rows_.size()) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include "platform/kit/HandlerGuard.h"
@@ -68,9 +69,8 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
         Load();
         return;
       }
-      loading_ = true;
+      const QScopedValueRollback loading(loading_, true);
       setText(typed);
-      loading_ = false;
     }
     link_.Modified();
   });
@@ -91,12 +91,13 @@ void TDBEdit::SetMaxLength(int length) {
 
 void TDBEdit::Load() {
   const data::TField* f = link_.Field();
-  loading_ = true;
-  if (!f)
-    setText(QString());
-  else
-    setText(hasFocus() && link_.CanModify() ? f->Text() : f->DisplayText());
-  loading_ = false;
+  {
+    const QScopedValueRollback loading(loading_, true);
+    if (!f)
+      setText(QString());
+    else
+      setText(hasFocus() && link_.CanModify() ? f->Text() : f->DisplayText());
+  }
   int length = maxLength_;
   if (length <= 0)
     length = f &&
@@ -155,9 +156,8 @@ TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
         Load();
         return;
       }
-      loading_ = true;
+      const QScopedValueRollback loading(loading_, true);
       setPlainText(typed);
-      loading_ = false;
     }
     link_.Modified();
   });
@@ -171,9 +171,10 @@ void TDBMemo::SetReadOnly(bool readOnly) {
 
 void TDBMemo::Load() {
   const data::TField* f = link_.Field();
-  loading_ = true;
-  setPlainText(f ? f->AsString() : QString());
-  loading_ = false;
+  {
+    const QScopedValueRollback loading(loading_, true);
+    setPlainText(f ? f->AsString() : QString());
+  }
   UpdateEditable();
 }
 

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 namespace kit {
 
@@ -65,14 +66,13 @@ void TDBRadioGroup::Rebuild() {
 
 void TDBRadioGroup::ShowValue(const QString& value) {
   value_ = value;
-  loading_ = true;
+  const QScopedValueRollback loading(loading_, true);
   bool shown = false;
   for (int i = 0; i < items_.size(); ++i) {
     const bool match = !shown && ButtonValue(i).trimmed() == value.trimmed();
     group_->button(i)->setChecked(match);
     shown = shown || match;
   }
-  loading_ = false;
 }
 
 void TDBRadioGroup::Load() {

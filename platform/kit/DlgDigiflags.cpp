@@ -9,6 +9,7 @@
 
 #include "platform/kit/DialogParts.h"
 #include "platform/kit/HandlerGuard.h"
+#include "platform/kit/ScopeGuards.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatDateTime.h"

@@ -1,5 +1,7 @@
 #include "platform/kit/FieldDataLink.h"
 
+#include <QScopedValueRollback>
+
 #include "platform/kit/HandlerGuard.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -57,11 +59,7 @@ void TFieldDataLink::Reset() {
 
 void TFieldDataLink::UpdateRecord() {
   if (!modified_ || updating_) return;
-  updating_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{updating_};
+  const QScopedValueRollback updating(updating_, true);
   if (OnUpdateData) OnUpdateData();
   modified_ = false;
 }

@@ -5,6 +5,8 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <memory>
+#include <unordered_map>
 
 // Outside any namespace: Q_INIT_RESOURCE names a global function. The library is static, so
 // its resource is registered on first use rather than by a static initialiser.
@@ -50,21 +52,18 @@ QString ResourcePath(const char* folder, const QString& name) {
   return QStringLiteral(":/%1/%2.svg").arg(QLatin1String(folder), name.toLower());
 }
 
-// One renderer per image, kept for the life of the process.
+// One renderer per image (null for a name without one), kept until the process ends and
+// then freed with the cache.
 QSvgRenderer* Renderer(const QString& path) {
-  static QHash<QString, QSvgRenderer*> renderers;
+  static std::unordered_map<QString, std::unique_ptr<QSvgRenderer>> renderers;
   auto it = renderers.find(path);
-  if (it != renderers.end()) return it.value();
-  QSvgRenderer* renderer = nullptr;
+  if (it != renderers.end()) return it->second.get();
+  std::unique_ptr<QSvgRenderer> renderer;
   if (QFile::exists(path)) {
-    renderer = new QSvgRenderer(path);
-    if (!renderer->isValid()) {
-      delete renderer;
-      renderer = nullptr;
-    }
+    renderer = std::make_unique<QSvgRenderer>(path);
+    if (!renderer->isValid()) renderer.reset();
   }
-  renderers.insert(path, renderer);
-  return renderer;
+  return renderers.emplace(path, std::move(renderer)).first->second.get();
 }
 
 QPixmap Render(QSvgRenderer& renderer, QSize size) {

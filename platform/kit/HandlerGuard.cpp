@@ -1,19 +1,15 @@
 #include "platform/kit/HandlerGuard.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 
 #include "platform/kit/Application.h"
+#include "platform/kit/ScopeGuards.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kit {
 
 namespace {
-
-void RestoreCursors() {
-  while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
-}
 
 QWidget* WidgetOf(QObject* context) {
   for (QObject* o = context; o; o = o->parent())
@@ -44,25 +40,21 @@ void RunGuarded(QObject* context, const std::function<void()>& handler) noexcept
   try {
     handler();
   } catch (const rtl::EAbort&) {
-    RestoreCursors();
+    RestoreOverrideCursors();
   } catch (const std::exception& error) {
-    RestoreCursors();
+    RestoreOverrideCursors();
     try {
       Report(context, error);
     } catch (...) {
       // The error handler itself failed: nothing more can be shown.
     }
   } catch (...) {
-    RestoreCursors();
+    RestoreOverrideCursors();
     try {
       Report(context, rtl::Exception(QStringLiteral("Error inesperado en la aplicación.")));
     } catch (...) {
     }
   }
 }
-
-TWaitCursor::TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-
-TWaitCursor::~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 }  // namespace kit

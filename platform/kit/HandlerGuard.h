@@ -7,6 +7,7 @@
 #include <QObject>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 class QWidget;
@@ -33,30 +34,27 @@ void ShowException(QWidget* owner, const std::exception& error);
 // ShowException when there is none; after any exception the override cursors are restored.
 void RunGuarded(QObject* context, const std::function<void()>& handler) noexcept;
 
+namespace detail {
+// Calls `handler` with the signal's arguments when it takes them, else with none.
+template <typename Handler, typename... Args>
+void CallHandler(const Handler& handler, Args&&... args) {
+  if constexpr (std::is_invocable_v<const Handler&, Args...>)
+    std::invoke(handler, std::forward<Args>(args)...);
+  else
+    std::invoke(handler);
+}
+}  // namespace detail
+
 // Connects `signal` of `sender` to `handler`, run guarded for `context` (which also bounds
-// the connection's life). The handler takes the signal's arguments, or fewer.
+// the connection's life). The handler takes the signal's arguments, or none.
 template <typename Sender, typename Signal, typename Handler>
 QMetaObject::Connection Bind(const Sender* sender, Signal signal, QObject* context,
                              Handler handler) {
-  return QObject::connect(sender, signal, context,
-                          [context, handler = std::move(handler)](auto&&... args) {
-                            RunGuarded(context, [&] {
-                              if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
-                                std::invoke(handler, std::forward<decltype(args)>(args)...);
-                              else
-                                std::invoke(handler);
-                            });
-                          });
+  return QObject::connect(
+      sender, signal, context, [context, handler = std::move(handler)](auto&&... args) {
+        RunGuarded(context,
+                   [&] { detail::CallHandler(handler, std::forward<decltype(args)>(args)...); });
+      });
 }
-
-// The hourglass cursor for a scope; the default cursor comes back when it ends, also when
-// it ends by an exception.
-class TWaitCursor {
- public:
-  TWaitCursor();
-  ~TWaitCursor();
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 }  // namespace kit

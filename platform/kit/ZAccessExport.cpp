@@ -8,7 +8,7 @@
 #include "platform/data/SClientDataSet.h"
 #include "platform/kit/ExportRows.h"
 #include "platform/kit/FileReplace.h"
-#include "platform/kit/HandlerGuard.h"
+#include "platform/kit/ScopeGuards.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"

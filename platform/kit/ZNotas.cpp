@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -242,10 +243,7 @@ void TZNotas::Clicked() {
   QStringList parts;
   for (const data::TField* field : CompanyKeyFields(*dataset_, campo_))
     parts.append(field->DisplayLabel() + QStringLiteral(": ") + field->DisplayText().trimmed());
-  struct Refresh {
-    TZNotas& owner;
-    ~Refresh() { owner.ActualizarGlyph(); }
-  } refresh{*this};
+  const auto refresh = qScopeGuard([this] { ActualizarGlyph(); });
   NotesDialog(*this, parts.join(QStringLiteral(", "))).Show();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/kit/Glyphs.h"
 #include "platform/kit/HandlerGuard.h"
 #include "platform/kit/KqbFile.h"
+#include "platform/kit/ScopeGuards.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/kit/ZSDBQbeDialog.h"
 #include "platform/rtl/Exceptions.h"

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -176,14 +177,15 @@ void TZSDBQbeDialog::ShowOrder() {
 }
 
 void TZSDBQbeDialog::Limpiar() {
-  loading_ = true;
-  for (int row = 0; row < setup_.fields.size(); ++row) {
-    const QbeField& field = setup_.fields[row];
-    grid_->item(row, ColCondicion)
-        ->setText(IsDate(field) ? QbeDateMask(setup_.options.dateFormat) : QString());
-    static_cast<QComboBox*>(grid_->cellWidget(row, ColOrden))->setCurrentIndex(0);
+  {
+    const QScopedValueRollback loading(loading_, true);
+    for (int row = 0; row < setup_.fields.size(); ++row) {
+      const QbeField& field = setup_.fields[row];
+      grid_->item(row, ColCondicion)
+          ->setText(IsDate(field) ? QbeDateMask(setup_.options.dateFormat) : QString());
+      static_cast<QComboBox*>(grid_->cellWidget(row, ColOrden))->setCurrentIndex(0);
+    }
   }
-  loading_ = false;
   order_.clear();
   ShowOrder();
 }

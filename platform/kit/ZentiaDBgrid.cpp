@@ -8,10 +8,12 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 #include "platform/kit/DBEdit.h"
 #include "platform/kit/HandlerGuard.h"
+#include "platform/kit/ScopeGuards.h"
 
 namespace kit {
 
@@ -315,7 +317,7 @@ int TZentiaDBgrid::VisibleRowCount() const {
 
 void TZentiaDBgrid::SyncCurrent() {
   if (syncing_) return;
-  syncing_ = true;
+  const QScopedValueRollback syncing(syncing_, true);
   const data::TDataSet* ds = model_->Active() ? DataSet() : nullptr;
   const int row = ds ? ds->ViewRow() : -1;
   const int columns = model_->columnCount();
@@ -329,7 +331,6 @@ void TZentiaDBgrid::SyncCurrent() {
       selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
     scrollTo(target);
   }
-  syncing_ = false;
 }
 
 void TZentiaDBgrid::MoveToRow(int row) {

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -138,11 +140,24 @@ struct TIniFile::Content {
     return npos;
   }
 
-  // The line ending new lines get: the file's own, "\n" for a file without any.
+  // The line ending new lines get: the one most lines of the file have (on a tie, the one
+  // that comes first), LF in a file without any.
   QByteArray lineEnding() const {
-    for (const Line& line : lines)
-      if (!line.eol.isEmpty()) return line.eol;
-    return QByteArrayLiteral("\n");
+    std::vector<std::pair<QByteArray, int>> counts;
+    for (const Line& line : lines) {
+      if (line.eol.isEmpty()) continue;
+      auto it = std::find_if(counts.begin(), counts.end(),
+                             [&line](const auto& count) { return count.first == line.eol; });
+      if (it == counts.end())
+        counts.emplace_back(line.eol, 1);
+      else
+        ++it->second;
+    }
+    if (counts.empty()) return QByteArrayLiteral("\n");
+    // max_element keeps the first of equal counts.
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
   }
 
   Line makeLine(const QString& text) const {
@@ -189,19 +204,19 @@ struct TIniFile::Content {
     } else if (!isValidUtf8(bytes)) {
       encoding = Encoding::Windows1252;
     }
+    // A line ends at CR LF, at LF, or at a CR on its own.
     qsizetype start = 0;
     while (start < bytes.size()) {
-      const qsizetype nl = bytes.indexOf('\n', start);
+      qsizetype end = start;
+      while (end < bytes.size() && bytes.at(end) != '\n' && bytes.at(end) != '\r') ++end;
       Line line;
-      if (nl < 0) {
-        line.raw = bytes.mid(start);
-        start = bytes.size();
-      } else {
-        const bool crlf = nl > start && bytes.at(nl - 1) == '\r';
-        line.raw = bytes.mid(start, nl - start - (crlf ? 1 : 0));
-        line.eol = crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
-        start = nl + 1;
+      line.raw = bytes.mid(start, end - start);
+      if (end < bytes.size()) {
+        const bool crlf =
+            bytes.at(end) == '\r' && end + 1 < bytes.size() && bytes.at(end + 1) == '\n';
+        line.eol = bytes.mid(end, crlf ? 2 : 1);
       }
+      start = end + line.eol.size();
       classify(line, encoding);
       lines.push_back(std::move(line));
     }

@@ -5,10 +5,19 @@
 // write changes only the line it is about, leaving every other line, comment, blank
 // line, duplicate, line ending and the encoding byte for byte as they were.
 //
+// Line endings: a line ends at CR LF, at LF, or at a CR on its own, as Windows' own readers
+// take them; so a CR never belongs to a name or a value, and "k=a<CR>b" is the key "k"
+// with the value "a" followed by the line "b". Each line keeps its own ending on write;
+// a line the write adds gets the ending most lines of the file have (CR alone in a file
+// written that way; the first of them on a tie), or LF in a file without any.
+//
 // Section and key names match without regard to letter case; names and values are
 // trimmed of blanks, and a value in a matching pair of double quotes loses them on read.
 // A read finds the first matching key of the first matching section. Lines starting
 // with ";" are comments. A line without "=" inside a section is a key with an empty value.
+//
+// Any bytes read as some sections and keys: there is no malformed file, only lines that
+// are no key (they are kept as they stand).
 //
 // Encoding: UTF-8 when the bytes are valid UTF-8 (a BOM is dropped on read and kept on
 // write), otherwise Windows-1252; writes use the encoding read, new files UTF-8.

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
@@ -177,10 +179,7 @@ void TCaptura::CrearComponentes() {
 bool TCaptura::EjecutarCaptura(kit::TZPField& boton) {
   FBoAbrir = boton.Tag() == 0;
   boton_ = &boton;
-  struct Olvidar {
-    QPointer<kit::TZPField>& boton;
-    ~Olvidar() { boton = nullptr; }
-  } olvidar{boton_};
+  const auto olvidar = qScopeGuard([this] { boton_ = nullptr; });
   QStringList valores = boton.Valores();
   const bool aceptado =
       MostrarCaptura(boton.Servidor(), boton.DataSet(), boton.SQL(), boton.Variables(),
@@ -201,27 +200,21 @@ bool TCaptura::MostrarCaptura(data::SDCOMConnection* servidor, data::TDataSet* d
   titulos_ = titulos;
   setWindowTitle(titulo);
 
-  bool aceptado = false;
-  try {
-    cdsTmp_->Close();
-    cdsTmp_->SetRemoteServer(servidor);
-    cdsTmp_->SetSQL(query);
-    zsDbQbe1_->SetDataset(cdsTmp_);
-    zsDbQbe1_->SetTag(ConsultaTieneCondicion(query) ? 1 : 0);
-    rtl::TFormatSettings& formato = rtl::FormatSettings();
-    formato.ShortDateFormat = FormatoFechaCaptura(formato.ShortDateFormat);
-    zsDbQbe1_->SetFormatoFecha(formato.ShortDateFormat);
-    zsDbQbe1_->Inicializar(session::Sesion().gStTipoUsua == QLatin1String("A"));
-    // The columns without rows, until the user asks for them.
-    zsDbQbe1_->Kquery(CondicionVacia(zsDbQbe1_->Tag() != 0));
-    dbGrid1_->setEnabled(true);
-    aceptado = kit::ShowModal(*this) == kit::mrOk || dobleClick_;
-  } catch (...) {
-    cdsTmp_->Close();
-    throw;
-  }
-  if (!FValores.isEmpty()) valores = FValores;
+  const auto cerrar = qScopeGuard([this] { cdsTmp_->Close(); });
   cdsTmp_->Close();
+  cdsTmp_->SetRemoteServer(servidor);
+  cdsTmp_->SetSQL(query);
+  zsDbQbe1_->SetDataset(cdsTmp_);
+  zsDbQbe1_->SetTag(ConsultaTieneCondicion(query) ? 1 : 0);
+  rtl::TFormatSettings& formato = rtl::FormatSettings();
+  formato.ShortDateFormat = FormatoFechaCaptura(formato.ShortDateFormat);
+  zsDbQbe1_->SetFormatoFecha(formato.ShortDateFormat);
+  zsDbQbe1_->Inicializar(session::Sesion().gStTipoUsua == QLatin1String("A"));
+  // The columns without rows, until the user asks for them.
+  zsDbQbe1_->Kquery(CondicionVacia(zsDbQbe1_->Tag() != 0));
+  dbGrid1_->setEnabled(true);
+  const bool aceptado = kit::ShowModal(*this) == kit::mrOk || dobleClick_;
+  if (!FValores.isEmpty()) valores = FValores;
   return aceptado;
 }
 
@@ -294,10 +287,9 @@ bool TCaptura::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TCaptura::RestaurarBusqueda() {
-  restaurando_ = true;
+  const QScopedValueRollback restaurando(restaurando_, true);
   edtBusqueda_->setText(textoAnterior_);
   edtValor_->clear();
-  restaurando_ = false;
 }
 
 void TCaptura::EdtBusquedaChange() {

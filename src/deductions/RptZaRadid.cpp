@@ -4,7 +4,7 @@
 
 #include "platform/data/SClientDataSet.h"
 #include "platform/kit/Application.h"
-#include "platform/kit/HandlerGuard.h"
+#include "platform/kit/ScopeGuards.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/report/layout/PreRenderer.h"
 #include "platform/report/preview/PrepareProgress.h"

@@ -2,13 +2,13 @@
 
 #include <cxxabi.h>
 
-#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 #include <cstdlib>
 #include <new>
 #include <typeinfo>
 
+#include "platform/kit/ScopeGuards.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -51,13 +51,6 @@ QString NombreClase(const std::exception& error) {
   return clase;
 }
 
-// Takes the override cursors down when the scope ends, also by an exception.
-struct CursorPorDefecto {
-  ~CursorPorDefecto() {
-    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
-  }
-};
-
 }  // namespace
 
 QChar ClaseError(const std::exception& error) {
@@ -86,7 +79,7 @@ void TErrorLibrary::Cargar() {
 
 void TErrorLibrary::MostrarError(QWidget* ventana, const QString& titulo,
                                  const std::exception& error) {
-  const CursorPorDefecto cursor;
+  const kit::TCursorsRestoredAtEnd cursor;
   Cargar();
   if (!mostrar_) return;
   const QChar clase = ClaseError(error);

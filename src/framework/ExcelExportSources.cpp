@@ -6,8 +6,8 @@
 
 #include "platform/data/Field.h"
 #include "platform/data/SClientDataSet.h"
-#include "platform/kit/HandlerGuard.h"
 #include "platform/kit/QbeCriteria.h"
+#include "platform/kit/ScopeGuards.h"
 #include "platform/kit/ZDatasetToExportList.h"
 #include "platform/rtl/Exceptions.h"
 #include "src/framework/ArbolNomina.h"

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStyle>
@@ -24,6 +25,7 @@
 #include "platform/kit/DBEdit.h"
 #include "platform/kit/DBRadioGroup.h"
 #include "platform/kit/Glyphs.h"
+#include "platform/kit/ScopeGuards.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/kit/ZDatasetLog.h"
 #include "platform/kit/ZDatasetToExportList.h"
@@ -425,14 +427,8 @@ void TfrmFormaMaestro::AppException(const std::exception& error) {
     kit::ShowException(this, error);
     return;
   }
-  enAppException_ = true;
-  struct Salida {
-    bool& flag;
-    ~Salida() {
-      flag = false;
-      while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    }
-  } salida{enAppException_};
+  const QScopedValueRollback enAppException(enAppException_, true);
+  const kit::TCursorsRestoredAtEnd cursor;
   try {
     errorLibrary_.MostrarError(this, notasZentia_->TituloForma(), error);
     EnfocarCampoDelMensaje(rtl::MessageOf(error));

@@ -10,6 +10,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/SClientDataSet.h"
 #include "platform/kit/Application.h"
+#include "platform/kit/ScopeGuards.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/kit/ZDatasetLog.h"
 #include "platform/kit/ZNavegador.h"
@@ -106,11 +107,7 @@ void TfrmFormaMaestro::DBGFrmKeyDown(int& key, Qt::KeyboardModifiers shift) {
                         dbgFrm_->SelectedIndex() == dbgFrm_->Columns().Count() - 1;
   if (key != Qt::Key_Down && !tabFinal) return;
   // Without the insert right the grid never appends a row of its own.
-  ds->DisableControls();
-  struct Reanudar {
-    data::TDataSet* ds;
-    ~Reanudar() { ds->EnableControls(); }
-  } reanudar{ds};
+  const kit::TControlsDisabled quietos(*ds);
   ds->Next();
   if (ds->Eof())
     key = 0;

@@ -5,13 +5,13 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QToolButton>
 
 #include "platform/data/SClientDataSet.h"
 #include "platform/kit/ExportRows.h"
 #include "platform/kit/Glyphs.h"
 #include "platform/kit/HandlerGuard.h"
+#include "platform/kit/ScopeGuards.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/kit/ZDatasetToExportList.h"
 #include "platform/kit/ZSDBQbe.h"
@@ -119,8 +119,7 @@ void TfrmFormaMaestro::ExportarArchivo(TTipoExportacion tipo, const QString& arc
   if (!ds) throw rtl::Exception(QStringLiteral("Debe establecer un dataset válido para exportar."));
   kit::TWaitCursor espera;
   if (tipo == TTipoExportacion::Texto) {
-    ds->DisableControls();
-    const auto reanudar = qScopeGuard([ds] { ds->EnableControls(); });
+    const kit::TControlsDisabled quietos(*ds);
     const auto campos = CamposTexto(*ds, derechos_.auditor, dbQbe1_->SQLUpperCase());
     const auto progreso =
         kit::StartExportProgress(this, QStringLiteral("Exportando a texto"), *ds);

@@ -9,6 +9,7 @@
 #include "platform/kit/Application.h"
 #include "platform/kit/DBEdit.h"
 #include "platform/kit/HandlerGuard.h"
+#include "platform/kit/ScopeGuards.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/kit/ZSDBQbe.h"
 #include "platform/kit/ZentiaDBgrid.h"

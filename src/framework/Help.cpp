@@ -2,12 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QSaveFile>
 #include <QStringList>
 #include <QUrl>
 
 #include "platform/kit/FrmGnAcerc.h"
+#include "platform/kit/ScopeGuards.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/win/IniFile.h"
@@ -54,10 +54,6 @@ QString HtmlEscapado(const QString& texto) {
       salida += QStringLiteral("&#%1;").arg(uint(c));
   }
   return salida;
-}
-
-void RestaurarCursor() {
-  while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
 }
 
 }  // namespace
@@ -188,15 +184,10 @@ bool AbrirCalculadora() {
 void MostrarAcercaDe(QWidget* owner, const QString& titulo, const QString& codProg,
                      const QString& versionHost, const QString& fechaHost,
                      const QString& fechaServidor, const QString& versionServidor) {
-  try {
-    kit::TFrmGnAcerc acerca(owner);
-    acerca.PGn_Acercade(titulo, codProg, fechaHost, versionHost, fechaServidor, versionServidor);
-    kit::ShowModal(acerca);
-  } catch (...) {
-    RestaurarCursor();
-    throw;
-  }
-  RestaurarCursor();
+  const kit::TCursorsRestoredAtEnd cursor;
+  kit::TFrmGnAcerc acerca(owner);
+  acerca.PGn_Acercade(titulo, codProg, fechaHost, versionHost, fechaServidor, versionServidor);
+  kit::ShowModal(acerca);
 }
 
 }  // namespace framework

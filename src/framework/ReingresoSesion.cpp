@@ -1,13 +1,11 @@
 #include "src/framework/ReingresoSesion.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-#include <QList>
 #include <QPointer>
 #include <QVariantList>
 
 #include "platform/data/SDCOMConnection.h"
 #include "platform/kit/DlgSesionVencida.h"
+#include "platform/kit/ScopeGuards.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/rtl/Exceptions.h"
 #include "src/framework/FormaMaestro.h"
@@ -16,35 +14,12 @@
 
 namespace framework {
 
-namespace {
-
-// Takes the override cursors down for its scope and puts them back, in their order, when it
-// ends: the password is typed under the ordinary cursor, and the work that met the forgotten
-// session (a query under the hourglass, say) goes on under its own.
-class TCursorNormal {
- public:
-  TCursorNormal() {
-    while (const QCursor* cursor = QGuiApplication::overrideCursor()) {
-      guardados_.prepend(*cursor);
-      QGuiApplication::restoreOverrideCursor();
-    }
-  }
-  ~TCursorNormal() {
-    for (const QCursor& cursor : guardados_) QGuiApplication::setOverrideCursor(cursor);
-  }
-  TCursorNormal(const TCursorNormal&) = delete;
-  TCursorNormal& operator=(const TCursorNormal&) = delete;
-
- private:
-  QList<QCursor> guardados_;
-};
-
-}  // namespace
-
 bool ReingresarSesion(QWidget* ventana, data::SDCOMConnection& conexion, const QString& ipv4,
                       const QString& motivo, const QString& titulo) {
   session::TSesion& sesion = session::Sesion();
-  const TCursorNormal cursorNormal;
+  // The password is typed under the ordinary cursor; the work that met the forgotten session
+  // (a query under the hourglass, say) goes on under its own.
+  const kit::TNormalCursor cursorNormal;
   kit::TDlgSesionVencida dialogo(ventana, sesion.gStCodUsua, sesion.gStServidor, motivo);
   while (kit::ShowModal(dialogo) == kit::mrOk) {
     session::TSesion intento = sesion;

@@ -1,4 +1,6 @@
 // The error and process log of TDtmGnLibre.
+#include <QScopeGuard>
+
 #include "platform/data/DataErrors.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatFloat.h"
@@ -49,15 +51,12 @@ void TDtmGnLibre::AbrirLog(const QString& pStNomProg, qint16 pSmCodigoEmpresa, q
   }
   QryGnProgr->Close();
   QryGnProgr->Params().ParamByName(QStringLiteral("PSTCODPROG")).SetAsString(gStCodProg);
-  try {
+  {
+    const auto cerrar = qScopeGuard([this] { QryGnProgr->Close(); });
     QryGnProgr->Open();
     gStCodProg =
         QryGnProgr->Eof() ? QString() : QryGnProgr->FieldByName("COD_PROG")->AsString().trimmed();
-  } catch (...) {
-    QryGnProgr->Close();
-    throw;
   }
-  QryGnProgr->Close();
   gDtFecProc = pDtFecProc;
   gInRmtLogP = pInSessionID;
   gInRmtThrd = pInThreadID;

@@ -125,11 +125,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "no tiene permiso para consultar"},
         RuleCase{"remove_needs_delete_right", "SSNSSSSSS", "AdjuntosEliminar",
                  FileOf(1, {qint64(1)}), "eliminar archivos adjuntos"},
-        RuleCase{"log_operation_unknown", "NNNNNNNNN", "LogDatasetsRegistrar",
-                 QVariantList{QVariantList{"QryZaRadid", "NM_DESDO", "X", "{}", "{}", "{}"}},
-                 "no es I, M ni B"},
+        // A list of one list: the inner list is wrapped in a QVariant, or clang reads the
+        // braces as a copy of it.
+        RuleCase{
+            "log_operation_unknown", "NNNNNNNNN", "LogDatasetsRegistrar",
+            QVariantList{QVariant(QVariantList{"QryZaRadid", "NM_DESDO", "X", "{}", "{}", "{}"})},
+            "no es I, M ni B"},
         RuleCase{"log_entry_incomplete", "NNNNNNNNN", "LogDatasetsRegistrar",
-                 QVariantList{QVariantList{"QryZaRadid", "NM_DESDO", "I"}}, "Cada cambio"},
+                 QVariantList{QVariant(QVariantList{"QryZaRadid", "NM_DESDO", "I"})},
+                 "Cada cambio"},
         RuleCase{
             "log_of_a_foreign_company", "SSSSSNNNN", "LogDatasetsRegistrar",
             QVariantList{

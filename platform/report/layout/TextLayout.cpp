@@ -123,8 +123,7 @@ QFont QtFont(const Font& font) {
   return f;
 }
 
-TextBlock::TextBlock(const QString& text, const TextStyle& style, double boxWidth)
-    : style_(style), boxWidth_(boxWidth) {
+TextBlock::TextBlock(const QString& text, const TextStyle& style, double boxWidth) : style_(style) {
   Styled styled = Prepare(text, style.html);
   layout_ = std::make_unique<QTextLayout>(styled.text, QtFont(style.font), MetricsDevice());
   QTextOption option(HorizontalAlignment(style.hAlign));

@@ -42,7 +42,6 @@ class TextBlock {
 
  private:
   TextStyle style_;
-  double boxWidth_;
   std::unique_ptr<QTextLayout> layout_;
   double height_ = 0;
   double width_ = 0;

@@ -4,7 +4,7 @@
 #include <QEventLoop>
 #include <memory>
 
-#include "platform/kit/HandlerGuard.h"
+#include "platform/kit/ScopeGuards.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/report/layout/PreRenderer.h"
 #include "platform/rtl/Exceptions.h"

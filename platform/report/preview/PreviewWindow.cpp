@@ -20,7 +20,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "platform/kit/HandlerGuard.h"
+#include "platform/kit/ScopeGuards.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/report/layout/PreRenderer.h"
 #include "platform/report/preview/PageSetupDialog.h"

@@ -146,8 +146,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct BadCase {
   const char* name;
-  const char* xml;
+  std::string xml;
+  const char* says = "";  // a piece of the message
 };
+
+// A packet of `fields` text fields F1, F2... and `rows` rows with no value.
+std::string EmptyRows(int fields, int rows) {
+  std::string xml = "<DATAPACKET><METADATA><FIELDS>";
+  for (int i = 1; i <= fields; ++i)
+    xml += "<FIELD attrname=\"F" + std::to_string(i) + "\" fieldtype=\"string\" WIDTH=\"5\"/>";
+  xml += "</FIELDS></METADATA><ROWDATA>";
+  for (int i = 0; i < rows; ++i) xml += "<ROW/>";
+  return xml + "</ROWDATA></DATAPACKET>";
+}
+
+// One FIELD element with the attributes `names` (attrname, fieldname...) and the type.
+std::string Field(const std::string& names, const std::string& type = "i4") {
+  return "<FIELD " + names + " fieldtype=\"" + type + "\"/>";
+}
+
+// A packet with the field list `fields` and no rows.
+std::string Fields(const std::string& fields) {
+  return "<DATAPACKET><METADATA><FIELDS>" + fields + "</FIELDS></METADATA><ROWDATA/></DATAPACKET>";
+}
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
@@ -158,10 +179,12 @@ TEST_P(BadPacket, IsRefusedAndTheDataSetKeepsItsRows) {
   Fill(ds);
   const int count = ds.RecordCount();
   try {
-    ds.LoadFromBytes(GetParam().xml);
+    ds.LoadFromBytes(QByteArray::fromStdString(GetParam().xml));
     FAIL() << "no error";
   } catch (const rtl::EDatabaseError& e) {
     EXPECT_TRUE(e.Message().startsWith("CdsTemporal: Paquete de datos XML no válido: "))
+        << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains(QString::fromUtf8(GetParam().says)))
         << e.Message().toStdString();
   }
   EXPECT_TRUE(ds.Active());
@@ -183,8 +206,102 @@ INSTANTIATE_TEST_SUITE_P(
                 "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS>"
                 "</METADATA><ROWDATA><ROW A=\"x1\"/></ROWDATA></DATAPACKET>"},
         BadCase{"Truncated",
-                "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>"}),
+                "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>"},
+        BadCase{"SameName", Fields(Field(R"(attrname="A")") + Field(R"(attrname="A")")),
+                "duplicado 'A'"},
+        BadCase{"SameNameInOtherCase",
+                Fields(Field(R"(attrname="Cod")") + Field(R"(attrname="COD")")), "duplicado 'COD'"},
+        BadCase{"SameNameThroughFieldname",
+                Fields(Field(R"(attrname="A")") + Field(R"(fieldname="a" attrname="X")")),
+                "duplicado 'a'"},
+        BadCase{"SameAttribute",
+                Fields(Field(R"(fieldname="A B" attrname="A_B")") +
+                       Field(R"(fieldname="A-B" attrname="A_B")")),
+                "atributo 'A_B'"},
+        BadCase{"RowStateAsAttribute", Fields(Field(R"(attrname="RowState")")),
+                "atributo 'RowState'"},
+        BadCase{"NegativeWidth", Fields(Field(R"(attrname="A" WIDTH="-5")", "string")),
+                "anchura '-5'"},
+        BadCase{"WidthNotACount", Fields(Field(R"(attrname="A" WIDTH="1e9")", "string")),
+                "anchura '1e9'"},
+        BadCase{"SecondFieldList",
+                Fields(Field(R"(attrname="A")") + "</FIELDS><FIELDS>" + Field(R"(attrname="B")")),
+                "repetida"},
+        BadCase{"MoreFieldsThanADatabaseGives", EmptyRows(4097, 0), "más de 4096 campos"},
+        BadCase{"RowsOfNothingPastTheSize", EmptyRows(200, 50000), "filas sin valores"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DataPacket, RowsOfNothingWithinTheBoundLoad) {
+  TClientDataSet ds;
+  ds.LoadFromBytes(QByteArray::fromStdString(EmptyRows(10, 100000)));
+  EXPECT_EQ(ds.RecordCount(), 100000);
+  EXPECT_EQ(ds.FieldCount(), 10);
+}
+
+// ---------------------------------------------------------------- field names
+
+struct NamesCase {
+  const char* name;
+  QStringList fields;
+};
+
+void PrintTo(const NamesCase& c, std::ostream* os) { *os << c.name; }
+
+class FieldNames : public ::testing::TestWithParam<NamesCase> {};
+
+TEST_P(FieldNames, ComeBackAsTheyWereWithTheirValues) {
+  TClientDataSet ds;
+  for (const QString& name : GetParam().fields) ds.FieldDefs().Add(name, ftString, 20);
+  ds.CreateDataSet();
+  QVariantList values;
+  for (int i = 0; i < ds.FieldCount(); ++i) values << QStringLiteral("valor %1").arg(i);
+  ds.AppendRecord(values);
+  TClientDataSet copy;
+  copy.LoadFromBytes(ds.SaveToBytes());
+  EXPECT_EQ(copy.FieldNames(), GetParam().fields);
+  ASSERT_EQ(copy.RecordCount(), 1);
+  for (int i = 0; i < copy.FieldCount(); ++i)
+    EXPECT_EQ(copy.Fields(i)->Value(), values[i]) << copy.Fields(i)->FieldName().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FieldNames,
+    ::testing::Values(NamesCase{"Plain", {"COD_EMPR", "_NOTA", "nombre"}},
+                      NamesCase{"Blank", {"NOMBRE COMPLETO", " DELANTE", "DETRAS "}},
+                      NamesCase{"LeadingDigit", {"1ER_PAGO", "2"}}, NamesCase{"Ampersand", {"A&B"}},
+                      NamesCase{"Quotes", {"DIJO \"SÍ\"", "L'AÑO"}},
+                      NamesCase{"LessAndGreater", {"A<B", "C>D"}},
+                      NamesCase{"NonAscii", {"AÑO", "Ñandú", "日付"}},
+                      NamesCase{"Punctuation", {"A.B", "A-B", "A:B", "%", "$COD", "#"}},
+                      NamesCase{"TabAndLineBreaks", {"A\tB", "C\nD", "E\rF"}},
+                      NamesCase{"ReservedNames", {"RowState", "xmlns", "xml:lang", "XMLDATA"}},
+                      NamesCase{"MadeNamesClash", {"A B", "A_B", "A-B", "A_B_2"}},
+                      NamesCase{"PlainAfterMade", {"A-B", "A_B"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DataPacket, TextXmlCannotCarryIsRefusedOnSave) {
+  for (const QString& text :
+       {QStringLiteral("a\x01b"), QString(QChar(0xD800)), QStringLiteral("\x1b")}) {
+    SCOPED_TRACE(text.toStdString());
+    TClientDataSet byValue;
+    byValue.setObjectName("CdsTemporal");
+    byValue.FieldDefs().Add("NOMBRE", ftString, 20);
+    byValue.CreateDataSet();
+    byValue.AppendRecord({text});
+    try {
+      byValue.SaveToBytes();
+      FAIL() << "no error";
+    } catch (const rtl::EDatabaseError& e) {
+      EXPECT_EQ(e.Message(),
+                "CdsTemporal: No se puede escribir el paquete de datos XML: el valor "
+                "del campo NOMBRE tiene caracteres que XML no admite");
+    }
+    TClientDataSet byName;
+    byName.FieldDefs().Add("N" + text, ftString, 20);
+    byName.CreateDataSet();
+    EXPECT_THROW(byName.SaveToBytes(), rtl::EDatabaseError);
+  }
+}
 
 TEST(DataPacket, FileRoundTripReplacesTheFile) {
   testsupport::TempHome home;

@@ -191,6 +191,64 @@ TEST(DataSetInsert, FailingOnNewRecordLeavesNoPendingRow) {
   EXPECT_EQ(ds.ViewCount(), 3);
 }
 
+// ---------------------------------------------------------------- leaving an edit
+
+struct LeaveCase {
+  const char* name;
+  std::function<void(TDataSet&)> leave;  // runs while row 2 is edited and modified
+  TDataSetState state;
+  int rows, changes;
+  uint32_t records;  // records the table holds afterwards
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
+class LeaveEdit : public ::testing::TestWithParam<LeaveCase> {};
+
+// However an edit ends, nothing of it stays: not its record, not its row, not its changes, and
+// the next edit reads its own row as read.
+TEST_P(LeaveEdit, LeavesNothingOfTheEditBehind) {
+  const LeaveCase& c = GetParam();
+  MemoryDataSet ds(3);
+  ds.Open();
+  ds.Next();
+  EditName(ds);
+  c.leave(ds);
+  EXPECT_EQ(ds.State(), c.state);
+  EXPECT_FALSE(ds.Modified());
+  EXPECT_EQ(ds.RecordCount(), c.rows);
+  EXPECT_EQ(ds.ChangeCount(), c.changes);
+  EXPECT_EQ(ds.Table().LiveRecords(), c.records);
+  if (!ds.Active()) return;
+  ds.AppendRecord({9, "nueva", rtl::Null(), 1.0});
+  ds.First();
+  ds.Edit();
+  EXPECT_EQ(ds.FieldByName("NOMBRE")->OldValue(), ds.FieldByName("NOMBRE")->Value());
+  EXPECT_EQ(ds.RowValue(0, ds.FieldByName("COD")).toInt(), ds.FieldByName("COD")->AsInteger());
+  ds.Cancel();
+}
+
+auto CancelInBeforePost = [](TDataSet& ds) {
+  ds.BeforePost = [](TDataSet& d) { d.Cancel(); };
+  ds.Post();
+};
+auto EmptyInBeforePost = [](TDataSet& ds) {
+  ds.BeforePost = [](TDataSet& d) { d.EmptyDataSet(); };
+  ds.Post();
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LeaveEdit,
+    ::testing::Values(
+        LeaveCase{"Cancel", [](TDataSet& ds) { ds.Cancel(); }, dsBrowse, 3, 0, 3},
+        LeaveCase{"Post", [](TDataSet& ds) { ds.Post(); }, dsBrowse, 3, 1, 4},
+        LeaveCase{"Delete", [](TDataSet& ds) { ds.Delete(); }, dsBrowse, 2, 1, 3},
+        LeaveCase{"EmptyDataSet", [](TDataSet& ds) { ds.EmptyDataSet(); }, dsBrowse, 0, 0, 0},
+        LeaveCase{"Close", [](TDataSet& ds) { ds.Close(); }, dsInactive, 0, 0, 0},
+        LeaveCase{"CancelInBeforePost", CancelInBeforePost, dsBrowse, 3, 0, 3},
+        LeaveCase{"EmptyDataSetInBeforePost", EmptyInBeforePost, dsBrowse, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- fields
 
 TEST(DataSetFields, WritingOutsideEditModeNamesTheDataSet) {

@@ -58,7 +58,8 @@ class Attachments : public storestest::StoresTest {
 // An attached file is on the server after a new connection and login; it opens from a
 // private file through the shell, saves where the user says, and goes only on a yes.
 TEST_F(Attachments, SurviveAReconnectOpenSaveAndDelete) {
-  const QByteArray bytes("%PDF-1.4\n\x00\x01\xfe binario", 24);
+  static const char kPdf[] = "%PDF-1.4\n\x00\x01\xfe binario";  // holds a NUL: sized by the array
+  const QByteArray bytes(kPdf, sizeof kPdf - 1);
   {
     auto c = Connect();
     FilesWindow w(*c);

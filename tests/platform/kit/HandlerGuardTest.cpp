@@ -8,6 +8,7 @@
 
 #include "platform/kit/Application.h"
 #include "platform/kit/HandlerGuard.h"
+#include "platform/kit/ScopeGuards.h"
 #include "platform/kit/UserDialogs.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -98,6 +99,43 @@ TEST(Guard, PassesTheSignalsArguments) {
   button->toggle();
   button->toggle();
   EXPECT_EQ(seen, (QList<bool>{true, false}));
+}
+
+// A handler bound to a signal with arguments may take none of them.
+TEST(Guard, AHandlerMayTakeNoneOfTheArguments) {
+  Window window;
+  QPushButton* button = new QPushButton(&window);
+  button->setCheckable(true);
+  int calls = 0;
+  kit::Bind(button, &QPushButton::toggled, button, [&] { ++calls; });
+  button->toggle();
+  EXPECT_EQ(calls, 1);
+}
+
+// The ordinary cursor for a dialog in the middle of work: the cursors under it come back in
+// their order, also when the scope ends by an exception; at the end of the outer scope none
+// is left.
+TEST(CursorScopes, NormalCursorPutsTheStackBackInOrder) {
+  try {
+    const kit::TCursorsRestoredAtEnd atEnd;
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    const kit::TWaitCursor wait;
+    try {
+      const kit::TNormalCursor normal;
+      EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+      throw rtl::Exception("sin sesión");
+    } catch (const rtl::Exception&) {
+    }
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QGuiApplication::restoreOverrideCursor();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);  // the one `wait` takes down
+    throw rtl::Exception("fin");
+  } catch (const rtl::Exception&) {
+  }
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(Modal, NestedInteractionsSignalOnlyTheOutermostBeginAndEnd) {

@@ -210,6 +210,79 @@ INSTANTIATE_TEST_SUITE_P(
                  "[A]\n\n[B]\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A CR on its own ends a line, as LF and CR LF do: files written with CR alone, and a CR
+// inside what would otherwise be one line, give every key they show, and a write keeps
+// every other line and its ending.
+INSTANTIATE_TEST_SUITE_P(
+    LoneCr, IniWrite,
+    testing::Values(WriteRow{"CrOnlyReplace", "[A]\rk=1\rj=2\r",
+                             [](Ini& i) { i.WriteString("A", "k", "5"); }, "[A]\rk=5\rj=2\r"},
+                    WriteRow{"CrOnlyAppendKey", "[A]\rk=1\rj=2\r",
+                             [](Ini& i) { i.WriteString("A", "n", "3"); }, "[A]\rk=1\rj=2\rn=3\r"},
+                    WriteRow{"CrOnlyNewSection", "[A]\rk=1",
+                             [](Ini& i) { i.WriteString("B", "x", "1"); },
+                             "[A]\rk=1\r\r[B]\rx=1\r"},
+                    WriteRow{"CrOnlyDeleteKey", "[A]\rk=1\rj=2\r[B]\rk=3\r",
+                             [](Ini& i) { i.DeleteKey("A", "k"); }, "[A]\rj=2\r[B]\rk=3\r"},
+                    WriteRow{"LoneCrReplaceKeepsNextKey", "[A]\nk=1\rj=2\n",
+                             [](Ini& i) { i.WriteString("A", "k", "5"); }, "[A]\nk=5\rj=2\n"},
+                    WriteRow{"LoneCrKeyIsNotAddedTwice", "[A]\nk=1\rj=2\n",
+                             [](Ini& i) { i.WriteString("A", "j", "3"); }, "[A]\nk=1\rj=3\n"},
+                    WriteRow{"LoneCrSectionHeader", "[A]\r[B]\nk=1\n",
+                             [](Ini& i) { i.WriteString("B", "k", "2"); }, "[A]\r[B]\nk=2\n"},
+                    WriteRow{"NewLineTakesTheCommonEnding", "[A]\nk=1\rj=2\r",
+                             [](Ini& i) { i.WriteString("A", "n", "3"); }, "[A]\nk=1\rj=2\rn=3\r"},
+                    WriteRow{"CrBeforeCrLf", "[A]\r\r\nk=1\r\n",
+                             [](Ini& i) { i.WriteString("A", "j", "2"); },
+                             "[A]\r\r\nk=1\r\nj=2\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LineEndRow {
+  const char* name;
+  QByteArray file;
+};
+void PrintTo(const LineEndRow& row, std::ostream* os) { *os << row.name; }
+
+class IniLineEnds : public testing::TestWithParam<LineEndRow> {};
+
+// Every ending reads as the same file: sections [A] (k=1, j=2) and [B] (x=" 3 ").
+TEST_P(IniLineEnds, ReadTheSameKeys) {
+  testsupport::TempHome home;
+  home.write("Fin.ini", GetParam().file);
+  const win::TIniFile ini(R"(C:\Zentia\Fin.ini)");
+  EXPECT_EQ(ini.ReadSections(), (QStringList{"A", "B"}));
+  EXPECT_EQ(ini.ReadSectionValues("A"), (QStringList{"k=1", "j=2"}));
+  EXPECT_EQ(ini.ReadString("A", "j", "def"), "2");
+  EXPECT_EQ(ini.ReadString("B", "x", "def"), " 3 ");
+}
+
+// Then each key in turn is changed, and read back: every other key keeps its value.
+TEST_P(IniLineEnds, ChangingOneKeyKeepsTheOthers) {
+  testsupport::TempHome home;
+  home.write("Fin.ini", GetParam().file);
+  const QList<std::pair<QString, QString>> keys{{"A", "k"}, {"A", "j"}, {"B", "x"}};
+  for (const auto& [section, key] : keys) {
+    win::TIniFile(R"(C:\Zentia\Fin.ini)").WriteString(section, key, "nuevo");
+    const win::TIniFile ini(R"(C:\Zentia\Fin.ini)");
+    EXPECT_EQ(ini.ReadSection("A"), (QStringList{"k", "j"})) << key.toStdString();
+    EXPECT_EQ(ini.ReadSection("B"), (QStringList{"x"})) << key.toStdString();
+    EXPECT_EQ(ini.ReadString(section, key, "def"), "nuevo");
+  }
+  const win::TIniFile ini(R"(C:\Zentia\Fin.ini)");
+  EXPECT_EQ(ini.ReadSectionValues("A"), (QStringList{"k=nuevo", "j=nuevo"}));
+  EXPECT_EQ(ini.ReadSectionValues("B"), (QStringList{"x=nuevo"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IniLineEnds,
+    testing::Values(LineEndRow{"Lf", "[A]\nk=1\nj=2\n[B]\nx=\" 3 \"\n"},
+                    LineEndRow{"CrLf", "[A]\r\nk=1\r\nj=2\r\n[B]\r\nx=\" 3 \"\r\n"},
+                    LineEndRow{"CrOnly", "[A]\rk=1\rj=2\r[B]\rx=\" 3 \"\r"},
+                    LineEndRow{"CrOnlyNoLastEnding", "[A]\rk=1\rj=2\r[B]\rx=\" 3 \""},
+                    LineEndRow{"LoneCrInsideLines", "[A]\nk=1\rj=2\r[B]\nx=\" 3 \"\n"},
+                    LineEndRow{"Mixed", "[A]\r\nk=1\rj=2\n\r[B]\r\r\nx=\" 3 \""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct RoundTripRow {
   const char* name;
   QString value;

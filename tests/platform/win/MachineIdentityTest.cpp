@@ -45,7 +45,8 @@ TEST(MachineIdentity, ScopedMachineInstallsAndRestores) {
   EXPECT_EQ(win::CurrentMachineShared(), before);
   win::SetMachineIdentity(std::make_shared<testsupport::FixedMachine>());
   win::SetMachineIdentity(nullptr);
-  EXPECT_EQ(typeid(win::CurrentMachine()), typeid(win::MachineIdentity));
+  const win::MachineIdentity& current = win::CurrentMachine();
+  EXPECT_EQ(typeid(current), typeid(win::MachineIdentity));
 }
 
 }  // namespace
