@@ -29,6 +29,10 @@ void RegisterScopeWriter(sqlite3* handle);
 // Whether the calling thread is running one of the triggers' writes (which the client
 // guard lets through: it is the server's own statement).
 bool InScopeWrite();
+// Finalizes the statements the triggers' writes kept on `handle` (each is prepared once per
+// statement that fires the triggers, not once per row); called as each statement on the
+// connection ends, since a connection with statements left is not closed.
+void ReleaseScopeStatements(sqlite3* handle);
 
 // The statements that create the scope table and the views and triggers of `tables` (the
 // company tables among them) in the connection's `temp` schema.
