@@ -17,17 +17,22 @@ namespace server {
 const char* const kSqliteScopeTable = "zentia_alcance";
 const char* const kSqliteScopeWriter = "zentia_escribe";
 
+QString InSqliteScope(const QString& value) {
+  return QStringLiteral("%1 IN (SELECT COD_EMPR FROM temp.%2)")
+      .arg(value, QString::fromLatin1(kSqliteScopeTable));
+}
+
+QString ScopeRefusal(const QString& table) {
+  return QStringLiteral("El registro de %1 es de una empresa a la que el usuario no tiene acceso.")
+      .arg(table);
+}
+
 namespace {
 
 QString Quoted(const QString& name) {
   QString inner = name;
   inner.replace(u'"', QStringLiteral("\"\""));
   return u'"' + inner + u'"';
-}
-
-QString InScope(const QString& value) {
-  return QStringLiteral("%1 IN (SELECT COD_EMPR FROM temp.%2)")
-      .arg(value, QString::fromLatin1(kSqliteScopeTable));
 }
 
 // The view and triggers of one company table. SQLite merges the view into the statement that
@@ -37,11 +42,11 @@ QString InScope(const QString& value) {
 // write to zentia_escribe, since a trigger may not name main.T itself.
 QStringList ObjectsOf(const TableDef& table) {
   const QString name = Quoted(table.name);
+  QString message = ScopeRefusal(table.name);
+  message.replace(u'\'', QStringLiteral("''"));
   const QString refusal =
-      QStringLiteral(
-          "SELECT RAISE(ABORT, 'El registro de %1 es de una empresa a la que el usuario no "
-          "tiene acceso.') WHERE NEW.\"COD_EMPR\" IS NULL OR NOT %2;")
-          .arg(table.name, InScope(QStringLiteral("NEW.\"COD_EMPR\"")));
+      QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE NEW.\"COD_EMPR\" IS NULL OR NOT %2;")
+          .arg(message, InSqliteScope(QStringLiteral("NEW.\"COD_EMPR\"")));
   QStringList columns, markers, assignments, newValues, key, oldKey;
   int n = 0;
   for (const ColumnDef& column : table.columns) {
@@ -63,7 +68,7 @@ QStringList ObjectsOf(const TableDef& table) {
   };
   QStringList statements = {
       QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS %1 AS SELECT * FROM main.%1 WHERE %2")
-          .arg(name, InScope(QStringLiteral("\"COD_EMPR\""))),
+          .arg(name, InSqliteScope(QStringLiteral("\"COD_EMPR\""))),
       QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 INSTEAD OF INSERT ON %2 BEGIN %3 %4 END")
           .arg(Quoted(table.name + QStringLiteral("_zentia_alta")), name, refusal,
                write(QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")

@@ -8,6 +8,8 @@
 // whose new company is outside the scope. The client guard's
 // authorizer (server/SqliteAuthorizer.h) refuses any direct access to main.T and any write
 // of zentia_alcance, so a client statement cannot step out of the scope.
+// EjecutarSQL's group writes of a company table that the set form can express run without
+// the triggers (server/SqliteSetWrite.h), within the same scope.
 
 #include <sqlite3.h>
 
@@ -23,6 +25,11 @@ namespace server {
 extern const char* const kSqliteScopeTable;
 // The function the views' triggers write the base rows through.
 extern const char* const kSqliteScopeWriter;
+
+// The condition that the company `value` (an SQL expression) is in the connection's scope.
+QString InSqliteScope(const QString& value);
+// The refusal of a row of `table` whose new company is outside the scope.
+QString ScopeRefusal(const QString& table);
 
 // Registers the triggers' writing function on a new connection.
 void RegisterScopeWriter(sqlite3* handle);
