@@ -60,6 +60,7 @@ struct PathCase {
   const char* name;
   const char* statement;
   bool asSet;  // whether the statement runs as a set (otherwise it is left to the triggers)
+  QVariantList values = {};  // of its parameters, in order
 };
 std::ostream& operator<<(std::ostream& os, const PathCase& c) { return os << c.name; }
 
@@ -118,6 +119,7 @@ TEST_P(SetAndTriggerPaths, ChangeTheSameRows) {
       {
         server::ClientGuard guard(executor, server::ClientAccess{false, target});
         std::unique_ptr<server::SqlStatement> query = executor.Prepare(statement, true);
+        executor.Bind(*query, c.values);
         query->Execute();
         triggers.first = query->Affected();
       }
@@ -133,7 +135,7 @@ TEST_P(SetAndTriggerPaths, ChangeTheSameRows) {
 
   const QString token = Token("MLOPEZ");
   const protocol::CallResponse r =
-      Called(Call(token, "EjecutarSQL", {QVariantList{statement}, QVariant(), QString()}));
+      Called(Call(token, "EjecutarSQL", {QVariantList{statement} + c.values, QVariant(), QString()}));
   const std::pair<qint64, QString> set =
       r.result.toInt() == 0 ? std::pair<qint64, QString>{r.args[1].toLongLong(), QString()}
                             : std::pair<qint64, QString>{-1, r.args[2].toString()};
@@ -159,6 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"company_moved_out_of_the_scope", "UPDATE GN_DLOGE SET COD_EMPR = 3", true},
         PathCase{"not_null_broken", "UPDATE GN_DLOGE SET RMT_LOGP = NULL", true},
         PathCase{"key_column_set_to_null", "UPDATE NM_DESDO SET COD_EMPL = NULL WHERE COD_CONC = 105", false},
+        PathCase{"parameters", "UPDATE NM_DESDO SET NUM_CUOT = :CUOTA, FEC_PROC = :FECHA WHERE COD_CONC = :CONC AND NUM_CUOT <> :CUOTA2", true, {12.5, "2026-03-01 00:00:00", 105, -1}},
+        PathCase{"parameters_of_a_delete", "DELETE NM_DESDO WHERE COD_CONC = :CONC OR NUM_CUOT = :CUOTA", true, {106, 1}},
         PathCase{"delete_where", "DELETE FROM NM_DESDO WHERE COD_CONC = 105", true},
         PathCase{"delete_without_from", "DELETE NM_DESDO WHERE NUM_CUOT > 1 OR COD_EMPR = 3", true},
         PathCase{"delete_every_row_of_the_scope", "DELETE FROM GN_DLOGE", true},
