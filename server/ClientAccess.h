@@ -15,6 +15,9 @@ struct ClientAccess {
   bool readOnly = true;
   // The only table the statement may write (upper-case); ignored when readOnly.
   QString writes;
+  // A temporary table the statement may create and fill, and nothing else of `temp` (a
+  // company table's group write run as a set, server/SqliteSetWrite.h); empty: none.
+  QString collects;
 };
 
 // Whether `table` keeps each company's rows apart (the session reaches only the rows of

@@ -12,6 +12,7 @@
 #include "server/ProtectedTables.h"
 #include "server/Rights.h"
 #include "server/SqlText.h"
+#include "server/SqliteSetWrite.h"
 
 namespace server {
 
@@ -150,6 +151,17 @@ CallResponse EjecutarSQL(Executor& executor, const Session& session, const CallR
     }
     executor.Bind(*query, bound);
     const bool reads = query->ReadOnly();
+    // A group write of a company table on SQLite runs as one set (its statement, prepared
+    // above under the guard, proves it is one valid write, and is not run itself).
+    if (const std::optional<SqliteSetWrite> set =
+            reads ? std::nullopt : PlanSqliteSetWrite(executor, statement, target)) {
+      query.reset();
+      guard.reset();
+      args[1] = qint64(RunSqliteSetWrite(executor, *set, names, bound));
+      transaction.Commit();
+      args[2] = QString();
+      return Answer(qint64(0), args);
+    }
     query->Execute();
     if (reads) {
       const protocol::RowSet rows = executor.Read(*query);

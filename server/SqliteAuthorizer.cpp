@@ -56,6 +56,18 @@ int Authorize(void* data, int action, const char* a, const char* b, const char* 
   const ClientAccess& access = *static_cast<const ClientAccess*>(data);
   // The company views' triggers writing a base row: the server's own statement.
   if (InScopeWrite()) return SQLITE_OK;
+  // A group write's set of changes: the statement itself creates and fills its one table
+  // (its rows are the statement's own SELECT, which the rest of the guard checks).
+  if (!access.collects.isEmpty() && !inner) {
+    if (action == SQLITE_CREATE_TEMP_TABLE && Is(a, access.collects.toUtf8().constData())) {
+      return SQLITE_OK;
+    }
+    // CREATE TABLE adds the table's row to the temporary schema and completes it.
+    if ((action == SQLITE_INSERT || action == SQLITE_UPDATE) && Is(database, "temp") &&
+        Is(a, "sqlite_temp_master")) {
+      return SQLITE_OK;
+    }
+  }
   switch (action) {
     case SQLITE_READ:
       if (Is(a, "GN_USUAR") && Is(b, "CLA_USUA")) return SQLITE_IGNORE;

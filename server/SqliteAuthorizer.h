@@ -6,7 +6,8 @@
 // the connection's company views (server/SqliteCompanyScope.h); any write of the scope
 // table, the security tables, or an audit log other than adding rows; any write at all for
 // a read-only statement, and any write of a table other than the one the statement may
-// write. The stored password hashes read as NULL.
+// write. The stored password hashes read as NULL. A statement given a table to collect
+// into (ClientAccess::collects) may also create that one temporary table and add its rows.
 
 #include <sqlite3.h>
 

@@ -17,17 +17,22 @@ namespace server {
 const char* const kSqliteScopeTable = "zentia_alcance";
 const char* const kSqliteScopeWriter = "zentia_escribe";
 
+QString InSqliteScope(const QString& value) {
+  return QStringLiteral("%1 IN (SELECT COD_EMPR FROM temp.%2)")
+      .arg(value, QString::fromLatin1(kSqliteScopeTable));
+}
+
+QString ScopeRefusal(const QString& table) {
+  return QStringLiteral("El registro de %1 es de una empresa a la que el usuario no tiene acceso.")
+      .arg(table);
+}
+
 namespace {
 
 QString Quoted(const QString& name) {
   QString inner = name;
   inner.replace(u'"', QStringLiteral("\"\""));
   return u'"' + inner + u'"';
-}
-
-QString InScope(const QString& value) {
-  return QStringLiteral("%1 IN (SELECT COD_EMPR FROM temp.%2)")
-      .arg(value, QString::fromLatin1(kSqliteScopeTable));
 }
 
 // The view and triggers of one company table. SQLite merges the view into the statement that
@@ -37,11 +42,11 @@ QString InScope(const QString& value) {
 // write to zentia_escribe, since a trigger may not name main.T itself.
 QStringList ObjectsOf(const TableDef& table) {
   const QString name = Quoted(table.name);
+  QString message = ScopeRefusal(table.name);
+  message.replace(u'\'', QStringLiteral("''"));
   const QString refusal =
-      QStringLiteral(
-          "SELECT RAISE(ABORT, 'El registro de %1 es de una empresa a la que el usuario no "
-          "tiene acceso.') WHERE NEW.\"COD_EMPR\" IS NULL OR NOT %2;")
-          .arg(table.name, InScope(QStringLiteral("NEW.\"COD_EMPR\"")));
+      QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE NEW.\"COD_EMPR\" IS NULL OR NOT %2;")
+          .arg(message, InSqliteScope(QStringLiteral("NEW.\"COD_EMPR\"")));
   QStringList columns, markers, assignments, newValues, key, oldKey;
   int n = 0;
   for (const ColumnDef& column : table.columns) {
@@ -63,7 +68,7 @@ QStringList ObjectsOf(const TableDef& table) {
   };
   QStringList statements = {
       QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS %1 AS SELECT * FROM main.%1 WHERE %2")
-          .arg(name, InScope(QStringLiteral("\"COD_EMPR\""))),
+          .arg(name, InSqliteScope(QStringLiteral("\"COD_EMPR\""))),
       QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 INSTEAD OF INSERT ON %2 BEGIN %3 %4 END")
           .arg(Quoted(table.name + QStringLiteral("_zentia_alta")), name, refusal,
                write(QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
@@ -90,6 +95,34 @@ QStringList ObjectsOf(const TableDef& table) {
 
 thread_local int scopeWriting = 0;
 
+// The statements a connection's triggers have run through zentia_escribe during the statement
+// running now, by their text: a group write runs the same keyed statement for every row, and
+// preparing it again each time was most of the write's cost. They are prepared with the
+// scope writer's pass through the guard and SQLite prepares them again under the same pass
+// (a schema change is noticed as they step), so no client guard state is kept in them. They
+// are finalized when the statement that fired the triggers ends
+// (ReleaseScopeStatements): QtSql closes a connection with sqlite3_close, which refuses one
+// whose statements are not finalized.
+struct WriterStatements {
+  static constexpr int kMax = 64;  // three per company table; more are prepared each time
+  QHash<QByteArray, sqlite3_stmt*> byText;
+
+  ~WriterStatements() { Release(); }
+  void Release() {
+    for (sqlite3_stmt* statement : std::as_const(byText)) sqlite3_finalize(statement);
+    byText.clear();
+  }
+};
+
+// What a connection's scope holds now ("0,1,2"; null before its objects exist) and its
+// writer's statements, kept with the connection as the user data of its writing function, so
+// it goes when the connection closes and a new connection never inherits it.
+struct ScopeState {
+  sqlite3* handle;
+  std::optional<QString> scope;
+  WriterStatements writer;
+};
+
 // zentia_escribe(sql, values...): runs one of the scope triggers' statements on the
 // connection with the values bound; the rows it changed.
 void ScopeWriter(sqlite3_context* context, int argc, sqlite3_value** argv) {
@@ -100,13 +133,32 @@ void ScopeWriter(sqlite3_context* context, int argc, sqlite3_value** argv) {
   }
   ++scopeWriting;
   const auto done = qScopeGuard([] { --scopeWriting; });
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
-                         sqlite3_value_bytes(argv[0]), &statement, nullptr) != SQLITE_OK) {
-    sqlite3_result_error(context, sqlite3_errmsg(db), -1);
-    return;
+  WriterStatements& cache = static_cast<ScopeState*>(sqlite3_user_data(context))->writer;
+  const QByteArray text(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                        sqlite3_value_bytes(argv[0]));
+  sqlite3_stmt* statement = cache.byText.value(text);
+  // A statement stepping now (a write that came back here) is not entered again: that one
+  // runs a statement of its own.
+  const bool own = !statement || sqlite3_stmt_busy(statement);
+  if (own) {
+    statement = nullptr;
+    if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                           &statement, nullptr) != SQLITE_OK) {
+      sqlite3_result_error(context, sqlite3_errmsg(db), -1);
+      sqlite3_finalize(statement);
+      return;
+    }
   }
-  const auto finalize = qScopeGuard([&] { sqlite3_finalize(statement); });
+  const bool keep = own && !cache.byText.contains(text) && cache.byText.size() < cache.kMax;
+  if (keep) cache.byText.insert(text, statement);
+  const auto finish = qScopeGuard([&] {
+    if (own && !keep) {
+      sqlite3_finalize(statement);
+    } else {
+      sqlite3_reset(statement);
+      sqlite3_clear_bindings(statement);
+    }
+  });
   for (int i = 1; i < argc; ++i) sqlite3_bind_value(statement, i, argv[i]);
   const int rc = sqlite3_step(statement);
   if (rc != SQLITE_DONE) {
@@ -123,14 +175,6 @@ bool InScopeWrite() { return scopeWriting > 0; }
 
 namespace {
 
-// What a connection's scope holds now ("0,1,2"; null before its objects exist), kept with
-// the connection as the user data of its writing function, so it goes when the connection
-// closes and a new connection never inherits it.
-struct ScopeState {
-  sqlite3* handle;
-  std::optional<QString> scope;
-};
-
 QMutex statesMutex;
 QHash<sqlite3*, ScopeState*> states;
 
@@ -146,13 +190,18 @@ void DropState(void* data) {
 }  // namespace
 
 void RegisterScopeWriter(sqlite3* handle) {
-  auto* state = new ScopeState{handle, std::nullopt};
+  auto* state = new ScopeState{handle, std::nullopt, {}};
   {
     QMutexLocker lock(&statesMutex);
     states.insert(handle, state);
   }
   sqlite3_create_function_v2(handle, kSqliteScopeWriter, -1, SQLITE_UTF8, state, ScopeWriter,
                              nullptr, nullptr, DropState);
+}
+
+void ReleaseScopeStatements(sqlite3* handle) {
+  QMutexLocker lock(&statesMutex);
+  if (ScopeState* state = states.value(handle)) state->writer.Release();
 }
 
 QStringList SqliteScopeObjects(const QList<TableDef>& tables) {

@@ -8,6 +8,8 @@
 // whose new company is outside the scope. The client guard's
 // authorizer (server/SqliteAuthorizer.h) refuses any direct access to main.T and any write
 // of zentia_alcance, so a client statement cannot step out of the scope.
+// EjecutarSQL's group writes of a company table that the set form can express run without
+// the triggers (server/SqliteSetWrite.h), within the same scope.
 
 #include <sqlite3.h>
 
@@ -24,11 +26,20 @@ extern const char* const kSqliteScopeTable;
 // The function the views' triggers write the base rows through.
 extern const char* const kSqliteScopeWriter;
 
+// The condition that the company `value` (an SQL expression) is in the connection's scope.
+QString InSqliteScope(const QString& value);
+// The refusal of a row of `table` whose new company is outside the scope.
+QString ScopeRefusal(const QString& table);
+
 // Registers the triggers' writing function on a new connection.
 void RegisterScopeWriter(sqlite3* handle);
 // Whether the calling thread is running one of the triggers' writes (which the client
 // guard lets through: it is the server's own statement).
 bool InScopeWrite();
+// Finalizes the statements the triggers' writes kept on `handle` (each is prepared once per
+// statement that fires the triggers, not once per row); called as each statement on the
+// connection ends, since a connection with statements left is not closed.
+void ReleaseScopeStatements(sqlite3* handle);
 
 // The statements that create the scope table and the views and triggers of `tables` (the
 // company tables among them) in the connection's `temp` schema.

@@ -143,7 +143,10 @@ class SqliteStatement : public SqlStatement {
     }
     if (!stmt_) throw rtl::EDatabaseError(QStringLiteral("La sentencia está vacía."));
   }
-  ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+  ~SqliteStatement() override {
+    sqlite3_finalize(stmt_);
+    ReleaseScopeStatements(handle_);
+  }
 
   void Bind(int index, const QVariant& value, FieldType type) override {
     Rewind();

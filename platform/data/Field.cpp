@@ -247,6 +247,19 @@ QVariant TField::Convert(const QVariant& value) const {
   }
   if (text && value.toString().trimmed().isEmpty() && !IsBinaryType(type_)) return rtl::Null();
   if (IsIntegerType(type_)) {
+    qint64 lo, hi;
+    RangeOf(type_, lo, hi);
+    auto outOfRange = [&](const QString& number) {
+      throw rtl::EDatabaseError(Msg(msg::kFieldRange)
+                                    .arg(number, DisplayLabel(), QString::number(lo),
+                                         QString::number(hi)));
+    };
+    // A whole double as an integer; past the 64-bit range (or NaN) it is out of any range.
+    auto whole = [&](double d, const QString& number) {
+      constexpr double kTwo63 = 9223372036854775808.0;
+      if (!(d >= -kTwo63 && d < kTwo63)) outOfRange(number);
+      return qint64(d);
+    };
     qint64 n;
     if (text) {
       const QString s = value.toString();
@@ -254,22 +267,18 @@ QVariant TField::Convert(const QVariant& value) const {
         rtl::Extended e;
         if (!rtl::TryStrToFloat(s, e) || e != std::floor(e))
           throw rtl::EConvertError(Msg(msg::kInvalidFieldValue).arg(s, DisplayLabel()));
-        n = qint64(e);
+        n = whole(double(e), s.trimmed());
       }
     } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float ||
                IsDateVariant(value)) {
-      n = qint64(std::llround(rtl::VarToDouble(value)));
+      const double d = rtl::VarToDouble(value);
+      n = whole(std::round(d), QString::number(d));
     } else if (value.typeId() == QMetaType::Bool) {
       n = value.toBool() ? 1 : 0;
     } else {
       n = value.toLongLong();
     }
-    qint64 lo, hi;
-    RangeOf(type_, lo, hi);
-    if (n < lo || n > hi)
-      throw rtl::EDatabaseError(
-          Msg(msg::kFieldRange)
-              .arg(QString::number(n), DisplayLabel(), QString::number(lo), QString::number(hi)));
+    if (n < lo || n > hi) outOfRange(QString::number(n));
     if (type_ == ftLargeint || type_ == ftLongWord) return n;
     return int(n);
   }

@@ -13,6 +13,8 @@
 #include "platform/kit/RecordKey.h"
 #include "platform/kit/RemoteFunction.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IsoDateTime.h"
 #include "platform/rtl/Variants.h"
 
 namespace kit {
@@ -27,8 +29,12 @@ constexpr int kBatch = 500;
 QJsonValue JsonOf(const QVariant& v) {
   if (!v.isValid() || v.typeId() == QMetaType::Nullptr || v.isNull()) return QJsonValue::Null;
   if (v.typeId() == qMetaTypeId<rtl::TDateTime>()) {
-    const QDateTime when = rtl::ToQDateTime(v.value<rtl::TDateTime>());
-    return when.toString(when.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
+    const rtl::TDateTime when = v.value<rtl::TDateTime>();
+    try {
+      return rtl::EncodeIsoDateTime(when);
+    } catch (const rtl::EConvertError&) {
+      return when.Days();  // no calendar date: the day count as it stands
+    }
   }
   switch (v.typeId()) {
     case QMetaType::Bool:

@@ -118,7 +118,8 @@ QVariant ValorValidado(const data::TDataSet& dataset, const TAsignacion& a) {
           .arg(etiqueta));
 }
 
-TClausulaSet ClausulaSet(const data::TDataSet& dataset, const QList<TAsignacion>& asignaciones) {
+TClausulaSet ClausulaSet(const data::TDataSet& dataset, const QList<TAsignacion>& asignaciones,
+                         const QStringList& ocupados) {
   QList<QVariant> valores;
   for (const TAsignacion& a : asignaciones) valores << ValorValidado(dataset, a);
   TClausulaSet c;
@@ -132,7 +133,12 @@ TClausulaSet ClausulaSet(const data::TDataSet& dataset, const QList<TAsignacion>
     } else if (tipo == u"N") {
       c.texto += NumeroNormalizado(a.valor);
     } else {
-      const QString parametro = QStringLiteral("PDT_") + a.campo.toUpper();
+      const QString propio = QStringLiteral("PDT_") + a.campo.toUpper();
+      QString parametro = propio;
+      for (int n = 1; ocupados.contains(parametro, Qt::CaseInsensitive) ||
+                      c.valores.contains(parametro);
+           ++n)
+        parametro = propio + u'_' + QString::number(n);
       c.texto += u':' + parametro;
       c.valores.insert(parametro, valores[i]);
     }

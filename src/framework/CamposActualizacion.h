@@ -59,13 +59,16 @@ QVariant ValorValidado(const data::TDataSet& dataset, const TAsignacion& a);
 // begins with "set "), then " " + CAMPO + " = " and by type letter: "S" the text in single
 // quotes with its quotes doubled; "N" the number as checked (with "." as its separator);
 // "D" the parameter :PDT_<CAMPO>, whose date goes in `valores` (a date travels typed, as
-// the engine stores it). Every value is checked first (ValorValidado): a bad one raises
-// before any text is made. Empty when `asignaciones` is.
+// the engine stores it); when the statement already uses that name (`ocupados`, the main
+// query's parameters, letter case aside) it takes a suffix "_1", "_2" ..., so that the new
+// value never binds to a condition of the where part. Every value is checked first
+// (ValorValidado): a bad one raises before any text is made. Empty when `asignaciones` is.
 struct TClausulaSet {
   QString texto;
   QHash<QString, QVariant> valores;
 };
-TClausulaSet ClausulaSet(const data::TDataSet& dataset, const QList<TAsignacion>& asignaciones);
+TClausulaSet ClausulaSet(const data::TDataSet& dataset, const QList<TAsignacion>& asignaciones,
+                         const QStringList& ocupados = {});
 
 // The accepted changes as one text of FIELD=VALUE items joined by "," (a value holding a
 // comma, a blank or a quote is quoted, as comma texts are), and back: each pair's field is

@@ -14,6 +14,7 @@
 #include "platform/kit/UserDialogs.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SqlLexer.h"
 #include "src/framework/GrupoSql.h"
 
 namespace framework {
@@ -150,7 +151,9 @@ bool TFrmGnUpdate::FboGn_EstructurarUpdate(const TListaCampos& lista,
                                            const QString& sentenciaPrincipal,
                                            TSentenciaGrupo& sentencia) {
   if (!Mostrar(lista, dataset)) return false;
-  const TClausulaSet set = ClausulaSet(dataset, Asignaciones());
+  // The new dates bind to names of their own, never to a parameter of the where part.
+  const TClausulaSet set = ClausulaSet(
+      dataset, Asignaciones(), rtl::SqlParameterNames(sentenciaPrincipal, rtl::SqlEngine::Neutral));
   if (set.texto.isEmpty()) return false;
   sentencia.texto = SentenciaActualizacion(sentenciaPrincipal, set.texto);
   sentencia.valores = set.valores;

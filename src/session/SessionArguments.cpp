@@ -10,31 +10,32 @@ namespace session {
 namespace {
 
 // Trim as the runtime does: every control character and blank at both ends.
-QString Recortar(const QString& texto) {
+QStringView Recortar(QStringView texto) {
   qsizetype inicio = 0, fin = texto.size();
   while (inicio < fin && texto.at(inicio).unicode() <= u' ') ++inicio;
   while (fin > inicio && texto.at(fin - 1).unicode() <= u' ') --fin;
-  return texto.mid(inicio, fin - inicio);
+  return texto.sliced(inicio, fin - inicio);
 }
 
-QStringList CortarTerminos(QString resto) {
+// Views of the text, never copies of what is left: the cost follows the text's length.
+QStringList CortarTerminos(QStringView resto) {
   QStringList terminos;
   while (!Recortar(resto).isEmpty()) {
     if (resto.startsWith(u'"')) {
       const qsizetype cierre = resto.indexOf(u'"', 1);
       if (cierre < 0) {
         // No closing quote: the quote goes and the rest is cut into plain terms.
-        resto = Recortar(resto.mid(1));
+        resto = Recortar(resto.sliced(1));
         continue;
       }
-      terminos << Recortar(resto.mid(1, cierre - 1));
-      resto = Recortar(resto.mid(cierre + 1));
+      terminos << Recortar(resto.sliced(1, cierre - 1)).toString();
+      resto = Recortar(resto.sliced(cierre + 1));
     } else {
       const qsizetype blanco = resto.indexOf(u' ');
-      const QString termino = blanco < 0 ? resto : resto.left(blanco);
+      const QStringView termino = blanco < 0 ? resto : resto.first(blanco);
       // A leading blank gives an empty term; the text is trimmed after it.
-      resto = Recortar(resto.mid(termino.size()));
-      terminos << QString(termino).remove(u'"');
+      resto = Recortar(resto.sliced(termino.size()));
+      terminos << termino.toString().remove(u'"');
     }
   }
   return terminos;

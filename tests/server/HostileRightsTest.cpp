@@ -224,6 +224,31 @@ INSTANTIATE_TEST_SUITE_P(
                   "INSERT INTO GN_DLOGE (COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, RMT_THRD) "
                   "VALUES (3, 1, 'MLOPEZ', 'ZZaRadid', 1)",
                   "es de una empresa a la que el usuario no tiene acceso"},
+        // A group write run as a set on SQLite: the client's own text still reaches the
+        // base table only through the views, and splicing it cannot widen it (the engines
+        // word the refusals their own way).
+        SqlAttack{"condition_reads_the_base_table", "MLOPEZ",
+                  "UPDATE NM_DESDO SET NUM_CUOT = 99 WHERE COD_EMPL IN (SELECT COD_EMPL FROM "
+                  "main.NM_DESDO WHERE COD_EMPR = 3)",
+                  "Error de la base de datos"},
+        SqlAttack{"value_reads_the_base_table", "MLOPEZ",
+                  "UPDATE NM_DESDO SET NUM_CUOT = (SELECT MAX(NUM_CUOT) FROM main.NM_DESDO) "
+                  "WHERE COD_EMPR = 1",
+                  "Error de la base de datos"},
+        SqlAttack{"delete_condition_reads_the_base_table", "MLOPEZ",
+                  "DELETE FROM NM_DESDO WHERE COD_EMPL IN (SELECT COD_EMPL FROM main.NM_DESDO)",
+                  "Error de la base de datos"},
+        SqlAttack{"condition_spliced_into_a_union", "MLOPEZ",
+                  "UPDATE NM_DESDO SET NUM_CUOT = 99 WHERE 0 UNION SELECT 3, COD_EMPL, NRO_CONT, "
+                  "COD_CONC, SEC_CONC, 99 FROM GN_EMPRE",
+                  "Error de la base de datos"},
+        SqlAttack{"condition_hidden_in_a_comment", "MLOPEZ",
+                  "UPDATE NM_DESDO SET NUM_CUOT = 99 /* WHERE COD_EMPR = 1 */ WHERE COD_EMPR = 3",
+                  nullptr},
+        SqlAttack{"value_names_the_changes_table", "MLOPEZ",
+                  "UPDATE NM_DESDO SET NUM_CUOT = 1 WHERE COD_EMPR IN (SELECT COD_EMPR FROM "
+                  "zentia_cambios)",
+                  "Error de la base de datos"},
         SqlAttack{"qualified_table", "MLOPEZ",
                   "UPDATE main.NM_DESDO SET NUM_CUOT = 99 WHERE COD_EMPR = 3",
                   "No se pudo determinar la tabla"}));

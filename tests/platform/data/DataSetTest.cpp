@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -408,6 +409,21 @@ TEST(DataSetFields, OutOfRangeAndBadTextAreRefused) {
   }
   EXPECT_THROW(f->SetAsString("abc"), rtl::EConvertError);
   EXPECT_TRUE(f->IsNull());
+}
+
+// A whole number past the 64-bit range, as text or as a double, is out of the field's range:
+// never wrapped into one that fits a large integer.
+TEST(DataSetFields, WholeNumbersPastSixtyFourBitsAreOutOfRange) {
+  TClientDataSet ds;
+  TField* f = ds.AddField("IMPORTE", ftLargeint);
+  ds.CreateDataSet();
+  ds.Append();
+  for (const QVariant& v : {QVariant(QString("1e20")), QVariant(QString("-1e30")), QVariant(1e20),
+                            QVariant(-9.3e18), QVariant(std::nan(""))})
+    EXPECT_THROW(f->SetValue(v), rtl::EDatabaseError) << v.toString().toStdString();
+  EXPECT_TRUE(f->IsNull());
+  f->SetValue(QString("9e15"));
+  EXPECT_EQ(f->AsLargeInt(), qint64(9'000'000'000'000'000));
 }
 
 // ---------------------------------------------------------------- calculated fields

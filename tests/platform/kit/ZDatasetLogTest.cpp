@@ -99,6 +99,25 @@ TEST_F(ChangeLog, RecordsInsertEditAndDelete) {
       << "filed under the record's company";
 }
 
+// Dates are logged as the one ISO text of the suite: the time only when there is one.
+TEST_F(ChangeLog, LogsDatesAsIsoText) {
+  auto c = Connect("JPEREZ");
+  kit::TZDatasetLog log;
+  auto ds = Watched(*c, log);
+  Insert(*ds, 4242, 6);
+  for (const rtl::TDateTime when :
+       {rtl::EncodeDateTime(2026, 12, 24, 9, 15, 0, 0), rtl::EncodeDate(2026, 12, 25)}) {
+    ds->Edit();
+    ds->FieldByName("FEC_PROC")->SetValue(QVariant::fromValue(when));
+    ds->Post();
+  }
+  const QList<LogRow> rows = Rows();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[1].after.value("FEC_PROC"), "2026-12-24 09:15:00");
+  EXPECT_EQ(rows[2].before.value("FEC_PROC"), "2026-12-24 09:15:00");
+  EXPECT_EQ(rows[2].after.value("FEC_PROC"), "2026-12-25");
+}
+
 // The window's own handlers keep running around the log's, whether bound before or after
 // it; a change they refuse is not recorded.
 TEST_F(ChangeLog, ChainsTheWindowsHandlers) {

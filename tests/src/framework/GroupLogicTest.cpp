@@ -323,6 +323,24 @@ TEST_F(UpdateDialog, SearchBoxAndCellsAndAcceptedChanges) {
   EXPECT_EQ(Texto(s.texto),
             "Update T set  FEC_PROC = :PDT_FEC_PROC, ACT_USUA = :PST_COD_USUA, ACT_HORA = "
             ":PDT_ACT_HORA, ACT_ESTA = :PST_ACT_ESTA WHERE A = 1");
+  EXPECT_EQ(s.valores.keys(), QList<QString>{QStringLiteral("PDT_FEC_PROC")});
+
+  // A main query that filters by a parameter of that name keeps it for its own condition:
+  // the new date binds to another name, so the update reaches the rows the query selects.
+  dialogs_->Drive([&](QDialog& d) {
+    dialogo.StrngGrdUpdate()->item(3, 3)->setText(QStringLiteral("01/02/2026"));
+    dialogo.SpeedButton1Click();
+    return d.result();
+  });
+  ASSERT_TRUE(dialogo.FboGn_EstructurarUpdate(
+      Lista(), ds_,
+      QStringLiteral("SELECT * FROM T WHERE FEC_PROC >= :pdt_fec_proc AND B = :PDT_FEC_PROC_1"),
+      s));
+  EXPECT_EQ(Texto(s.texto),
+            "Update T set  FEC_PROC = :PDT_FEC_PROC_2, ACT_USUA = :PST_COD_USUA, ACT_HORA = "
+            ":PDT_ACT_HORA, ACT_ESTA = :PST_ACT_ESTA WHERE FEC_PROC >= :pdt_fec_proc AND B = "
+            ":PDT_FEC_PROC_1");
+  EXPECT_EQ(s.valores.keys(), QList<QString>{QStringLiteral("PDT_FEC_PROC_2")});
 }
 
 }  // namespace
