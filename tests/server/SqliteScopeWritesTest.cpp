@@ -144,6 +144,11 @@ TEST_P(SetAndTriggerPaths, ChangeTheSameRows) {
   if (c.asSet) {
     EXPECT_NE(set.first, 0) << "a case that changes nothing shows little";
   }
+  // Nothing of the set form is left for a later statement to see, after an error too.
+  const auto [later, laterError] = Execute(
+      token, "UPDATE NM_DESDO SET NUM_CUOT = NUM_CUOT WHERE EXISTS (SELECT 1 FROM temp.zentia_cambios)");
+  EXPECT_EQ(later, 1);
+  EXPECT_TRUE(laterError.contains(QStringLiteral("no such table"))) << laterError.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,6 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"keyword_as_quoted_name_and_trailing_comment", "UPDATE \"NM_DESDO\" SET \"NUM_CUOT\" = +(NUM_CUOT) * 2 WHERE \"COD_CONC\" = 105 AND 'WHERE' <> \"FROM\" -- ) FROM main.NM_DESDO", true},
         PathCase{"errors_of_two_rows_in_row_order", "UPDATE GN_DLOGE SET RMT_LOGP = CASE WHEN COD_EMPR = 1 THEN NULL ELSE RMT_LOGP END, COD_EMPR = CASE WHEN COD_EMPR = 2 THEN 3 ELSE COD_EMPR END", false},
         PathCase{"company_moved_as_text", "UPDATE GN_DLOGE SET COD_EMPR = '2' WHERE COD_EMPR = 1", false},
+        PathCase{"error_raised_by_a_value", "UPDATE NM_DESDO SET NUM_CUOT = json('{') WHERE COD_CONC = 105", true},
         PathCase{"returning", "UPDATE NM_DESDO SET NUM_CUOT = 4 WHERE COD_CONC = 105 RETURNING NUM_CUOT", false}));
 
 }  // namespace
