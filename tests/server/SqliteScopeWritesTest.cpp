@@ -181,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"errors_of_two_rows_in_row_order", "UPDATE GN_DLOGE SET RMT_LOGP = CASE WHEN COD_EMPR = 1 THEN NULL ELSE RMT_LOGP END, COD_EMPR = CASE WHEN COD_EMPR = 2 THEN 3 ELSE COD_EMPR END", false},
         PathCase{"company_moved_as_text", "UPDATE GN_DLOGE SET COD_EMPR = '2' WHERE COD_EMPR = 1", false},
         PathCase{"error_raised_by_a_value", "UPDATE NM_DESDO SET NUM_CUOT = json('{') WHERE COD_CONC = 105", true},
+        PathCase{"constraints_of_two_rows_in_row_order", "UPDATE GN_DLOGE SET RMT_LOGP = CASE WHEN COD_EMPR = 2 THEN NULL ELSE RMT_LOGP END, RMT_THRD = CASE WHEN COD_EMPR = 1 THEN NULL ELSE RMT_THRD END", true},
         PathCase{"returning", "UPDATE NM_DESDO SET NUM_CUOT = 4 WHERE COD_CONC = 105 RETURNING NUM_CUOT", false}));
 
 }  // namespace
