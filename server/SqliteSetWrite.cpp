@@ -105,8 +105,11 @@ std::optional<SqliteSetWrite> PlanSqliteSetWrite(Executor& executor, const QStri
         return std::nullopt;
       }
       const ColumnDef* column = table->FindColumn(code[from].value);
+      // A row moved to another company: the triggers refuse one outside the scope as they
+      // reach it, so which of two faulty rows is reported depends on their order.
       if (!column || table->key.contains(column->name, Qt::CaseInsensitive) ||
-          seen.contains(column->name, Qt::CaseInsensitive)) {
+          seen.contains(column->name, Qt::CaseInsensitive) ||
+          column->name.compare(QLatin1String("COD_EMPR"), Qt::CaseInsensitive) == 0) {
         return std::nullopt;
       }
       seen << column->name;
@@ -116,9 +119,6 @@ std::optional<SqliteSetWrite> PlanSqliteSetWrite(Executor& executor, const QStri
       // would.
       values << QStringLiteral("+(%1) AS %2").arg(Piece(statement, code, from + 2, to), name);
       assignments << QStringLiteral("%1 = z.%1").arg(name);
-      if (column->name.compare(QLatin1String("COD_EMPR"), Qt::CaseInsensitive) == 0) {
-        plan.movesCompany = true;
-      }
       from = to + 1;
     }
     if (values.isEmpty() || code[headEnd - 1].kind == SqlTokenKind::Comma) return std::nullopt;
@@ -162,15 +162,6 @@ int RunSqliteSetWrite(Executor& executor, const SqliteSetWrite& plan, const QStr
     }
     executor.Bind(*collect, bound);
     collect->Execute();
-  }
-  if (plan.movesCompany) {
-    const protocol::RowSet outside = executor.Select(
-        QStringLiteral("SELECT 1 FROM temp.%1 WHERE \"COD_EMPR\" IS NULL OR NOT %2 LIMIT 1")
-            .arg(kChanges, InSqliteScope(QStringLiteral("\"COD_EMPR\""))));
-    if (!outside.rows.isEmpty()) {
-      throw rtl::EDatabaseError(
-          QStringLiteral("Error de la base de datos: %1").arg(ScopeRefusal(plan.table)));
-    }
   }
   return executor.Exec(plan.write);
 }

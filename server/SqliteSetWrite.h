@@ -9,15 +9,14 @@
 //      positions, run only inside `CREATE TEMP TABLE zentia_cambios AS SELECT <key>, +(e1) AS
 //      a, ... FROM T WHERE (c)` under the client guard over the scope view, the guard letting
 //      that statement create and fill that one temporary table and nothing more;
-//   3. the server's own statements, without the guard, refuse a new company outside the scope
-//      with the triggers' message, then `UPDATE main.T ... FROM zentia_cambios` (or DELETE by
-//      key), each confined again to base rows whose company is in the scope, and drop the
-//      temporary table.
+//   3. the server's own statement, without the guard, `UPDATE main.T ... FROM zentia_cambios`
+//      (or DELETE by key), confined again to base rows whose company is in the scope, and
+//      the temporary table dropped.
 // Every statement runs in the caller's transaction. Anything this cannot express the way the
 // triggers would (OR conflict clauses, aliases, INDEXED BY, a row-value SET, a SET of a key
-// column, a subquery in a SET value, which the triggers would see change row by row, FROM,
-// RETURNING, ORDER BY, LIMIT, IS DISTINCT FROM, a table without a key or with triggers of
-// its own) is left to the triggers: the plan is null.
+// column or of COD_EMPR, whose refusal the triggers report row by row, a subquery in a SET
+// value, which the triggers would see change row by row, FROM, RETURNING, ORDER BY, LIMIT,
+// IS DISTINCT FROM, a table without a key or with triggers of its own) is left to the triggers: the plan is null.
 
 #include <QString>
 #include <QStringList>
@@ -31,7 +30,6 @@ namespace server {
 struct SqliteSetWrite {
   QString table;        // as the catalogue names it
   QString collect;      // step 2, with the client's parameters in their order
-  bool movesCompany = false;
   QString write;        // step 3's write
 };
 

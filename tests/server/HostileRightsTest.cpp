@@ -235,6 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "UPDATE NM_DESDO SET NUM_CUOT = (SELECT MAX(NUM_CUOT) FROM main.NM_DESDO) "
                   "WHERE COD_EMPR = 1",
                   "Error de la base de datos"},
+        SqlAttack{"value_closes_the_set_forms_parenthesis", "MLOPEZ",
+                  "UPDATE NM_DESDO SET NUM_CUOT = 1) AS NUM_CUOT, COD_EMPR FROM main.NM_DESDO --",
+                  "Error de la base de datos"},
+        SqlAttack{"condition_widened_by_the_scope_table", "MLOPEZ",
+                  "DELETE FROM \"nm_desdo\" WHERE COD_EMPR IN (SELECT 3 FROM temp.zentia_alcance) "
+                  "OR [COD_EMPR] = 3 -- ) OR 1",
+                  nullptr},
         SqlAttack{"delete_condition_reads_the_base_table", "MLOPEZ",
                   "DELETE FROM NM_DESDO WHERE COD_EMPL IN (SELECT COD_EMPL FROM main.NM_DESDO)",
                   "Error de la base de datos"},

@@ -144,6 +144,11 @@ TEST_P(SetAndTriggerPaths, ChangeTheSameRows) {
   if (c.asSet) {
     EXPECT_NE(set.first, 0) << "a case that changes nothing shows little";
   }
+  // Nothing of the set form is left for a later statement to see, after an error too.
+  const auto [later, laterError] = Execute(
+      token, "UPDATE NM_DESDO SET NUM_CUOT = NUM_CUOT WHERE EXISTS (SELECT 1 FROM temp.zentia_cambios)");
+  EXPECT_EQ(later, 1);
+  EXPECT_TRUE(laterError.contains(QStringLiteral("no such table"))) << laterError.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"comments_and_quoted_names", "UPDATE \"NM_DESDO\" SET /* cuota */ \"NUM_CUOT\" = 3 -- fija\n WHERE (COD_CONC = 105 OR COD_CONC = 106) AND NUM_CUOT IS NOT NULL", true},
         PathCase{"where_with_a_subquery", "UPDATE NM_DESDO SET NUM_CUOT = 1 WHERE COD_EMPL IN (SELECT COD_EMPL FROM NM_DESDO WHERE COD_CONC = 105)", true},
         PathCase{"where_of_another_company", "UPDATE NM_DESDO SET NUM_CUOT = 1 WHERE COD_EMPR = 3 OR COD_CONC = 105", true},
-        PathCase{"company_moved_within_the_scope", "UPDATE GN_DLOGE SET COD_EMPR = 2 WHERE COD_EMPR = 1", true},
-        PathCase{"company_moved_out_of_the_scope", "UPDATE GN_DLOGE SET COD_EMPR = 3", true},
+        PathCase{"company_moved_within_the_scope", "UPDATE GN_DLOGE SET COD_EMPR = 2 WHERE COD_EMPR = 1", false},
+        PathCase{"company_moved_out_of_the_scope", "UPDATE GN_DLOGE SET COD_EMPR = 3", false},
         PathCase{"not_null_broken", "UPDATE GN_DLOGE SET RMT_LOGP = NULL", true},
         PathCase{"key_column_set_to_null", "UPDATE NM_DESDO SET COD_EMPL = NULL WHERE COD_CONC = 105", false},
         PathCase{"parameters", "UPDATE NM_DESDO SET NUM_CUOT = :CUOTA, FEC_PROC = :FECHA WHERE COD_CONC = :CONC AND NUM_CUOT <> :CUOTA2", true, {12.5, "2026-03-01 00:00:00", 105, -1}},
@@ -170,6 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"key_column_set", "UPDATE NM_DESDO SET SEC_CONC = SEC_CONC + 1000 WHERE COD_CONC = 105", false},
         PathCase{"row_value_set", "UPDATE NM_DESDO SET (NUM_CUOT, FEC_PROC) = (5, NULL)", false},
         PathCase{"update_from", "UPDATE NM_DESDO SET NUM_CUOT = e.COD_EMPL FROM BI_EMPLE e WHERE e.COD_EMPL = NM_DESDO.COD_EMPL", false},
+        PathCase{"bracket_and_backtick_names", "UPDATE [NM_DESDO] SET `NUM_CUOT` = [NUM_CUOT] + 2 WHERE [COD_CONC] = 105", true},
+        PathCase{"lower_case_case_and_collate", "update nm_desdo set num_cuot = case when cod_empr = 1 then 9 else num_cuot end where cod_conc = '105' collate nocase", true},
+        PathCase{"keyword_as_quoted_name_and_trailing_comment", "UPDATE \"NM_DESDO\" SET \"NUM_CUOT\" = +(NUM_CUOT) * 2 WHERE \"COD_CONC\" = 105 AND 'WHERE' <> \"FROM\" -- ) FROM main.NM_DESDO", true},
+        PathCase{"errors_of_two_rows_in_row_order", "UPDATE GN_DLOGE SET RMT_LOGP = CASE WHEN COD_EMPR = 1 THEN NULL ELSE RMT_LOGP END, COD_EMPR = CASE WHEN COD_EMPR = 2 THEN 3 ELSE COD_EMPR END", false},
+        PathCase{"company_moved_as_text", "UPDATE GN_DLOGE SET COD_EMPR = '2' WHERE COD_EMPR = 1", false},
+        PathCase{"error_raised_by_a_value", "UPDATE NM_DESDO SET NUM_CUOT = json('{') WHERE COD_CONC = 105", true},
+        PathCase{"constraints_of_two_rows_in_row_order", "UPDATE GN_DLOGE SET RMT_LOGP = CASE WHEN COD_EMPR = 2 THEN NULL ELSE RMT_LOGP END, RMT_THRD = CASE WHEN COD_EMPR = 1 THEN NULL ELSE RMT_THRD END", true},
         PathCase{"returning", "UPDATE NM_DESDO SET NUM_CUOT = 4 WHERE COD_CONC = 105 RETURNING NUM_CUOT", false}));
 
 }  // namespace
