@@ -95,18 +95,6 @@ bool TextToNumber(const QString& text, Number& out) {
 // Numbers as they are, dates as their day count, texts read as numbers.
 bool NumberOf(const QVariant& v, Number& out) {
   switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-      out = Exact(v.toLongLong());
-      return true;
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
       const quint64 u = v.toULongLong();
@@ -120,6 +108,11 @@ bool NumberOf(const QVariant& v, Number& out) {
     case QMetaType::QString:
       return TextToNumber(v.toString(), out);
     default:
+      // The other number types (IsNumber's list) are signed or narrower integers.
+      if (IsNumber(v)) {
+        out = Exact(v.toLongLong());
+        return true;
+      }
       if (!IsDate(v)) return false;
       out = Real(v.value<rtl::TDateTime>().Days());
       return true;
