@@ -57,6 +57,12 @@ class ColumnGuess {
   int longest_ = 0;
 };
 
+QString ParameterCountRefusal(qsizetype parameters, qsizetype values) {
+  return QStringLiteral("La sentencia tiene %1 parámetro(s) y se recibieron %2 valor(es).")
+      .arg(parameters)
+      .arg(values);
+}
+
 }  // namespace
 
 Executor::Executor(QSqlDatabase db, const SqlDialect& dialect)
@@ -88,8 +94,39 @@ void Executor::Bind(SqlStatement& statement, const QVariantList& values,
   }
 }
 
+QVariantList Executor::BindClientValues(SqlStatement& statement, const QStringList& names,
+                                        const QVariantList& values) {
+  const int engineCount = statement.ParameterCount();
+  QVariantList bound;
+  if (engineCount == names.size()) {
+    QStringList distinct;
+    for (const QString& name : names) {
+      if (!distinct.contains(name)) distinct.append(name);
+    }
+    const bool perOccurrence = values.size() == names.size() && names.size() != distinct.size();
+    if (!perOccurrence && values.size() != distinct.size()) {
+      throw rtl::EDatabaseError(ParameterCountRefusal(distinct.size(), values.size()));
+    }
+    for (int i = 0; i < names.size(); ++i) {
+      bound.append(perOccurrence ? values[i] : values[distinct.indexOf(names[i])]);
+    }
+  } else {
+    if (values.size() != engineCount) {
+      throw rtl::EDatabaseError(ParameterCountRefusal(engineCount, values.size()));
+    }
+    bound = values;
+  }
+  Bind(statement, bound);
+  return bound;
+}
+
 void Executor::BindNamed(SqlStatement& statement, const QStringList& names,
                          const QList<protocol::Param>& params) {
+  if (statement.ParameterCount() != names.size()) {
+    throw rtl::EDatabaseError(
+        QStringLiteral("La sentencia tiene marcadores de parámetro que no son :NOMBRE; sus "
+                       "parámetros se escriben con nombre (:NOMBRE)."));
+  }
   QHash<QString, const protocol::Param*> byName;
   for (const protocol::Param& param : params) {
     QString name = param.name.trimmed().toUpper();

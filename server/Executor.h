@@ -50,9 +50,20 @@ class Executor {
   // absent).
   void Bind(SqlStatement& statement, const QVariantList& values,
             const QList<protocol::FieldType>& types = {});
+  // Binds a client's values, given in order, to `statement`, prepared from a text whose
+  // `:NAME` markers were `names` (one per occurrence), and answers the value bound to each
+  // of the engine's slots. When the engine counts exactly those markers, a name written
+  // twice takes one value (or one per occurrence, when that many come); when the text holds
+  // markers of the engine's own (SQLite's ?, ?N, @x, $x; PostgreSQL's $N), each slot the
+  // engine counts takes the next value. rtl::EDatabaseError "La sentencia tiene N
+  // parámetro(s) y se recibieron M valor(es)." when the values do not fill the slots
+  // exactly: no statement runs with a slot left empty.
+  QVariantList BindClientValues(SqlStatement& statement, const QStringList& names,
+                                const QVariantList& values);
   // Binds the named parameters `params` to the statement's markers `names`; a parameter
   // not given is NULL. rtl::EConvertError naming the parameter for a value that does not
-  // fit its type.
+  // fit its type; rtl::EDatabaseError when the engine counts markers other than `names`
+  // (markers of its own, which no name can fill).
   void BindNamed(SqlStatement& statement, const QStringList& names,
                  const QList<protocol::Param>& params);
   // Reads every row of a statement that ran. `types` names the type of columns the engine

@@ -29,11 +29,11 @@ QVariant Arg(const QVariantList& input, int index) {
 }
 
 // A whole number from the input, or a refusal naming `what`.
-qint64 Number(const QVariantList& input, int index, const char* what) {
+qint64 Number(const QVariantList& input, int index, QStringView what) {
   const QVariant v = Arg(input, index);
   bool ok = false;
   const qint64 n = IsNullValue(v) ? 0 : v.toLongLong(&ok);
-  if (!ok) throw Refusal{QStringLiteral("Se esperaba un número en %1.").arg(QLatin1String(what))};
+  if (!ok) throw Refusal{QStringLiteral("Se esperaba un número en %1.").arg(what)};
   return n;
 }
 
@@ -43,10 +43,10 @@ QString Text(const QVariantList& input, int index) {
 }
 
 // A text that must fit `size` characters.
-QString Bounded(const QString& text, int size, const char* what) {
+QString Bounded(const QString& text, int size, QStringView what) {
   if (text.size() > size) {
     throw Refusal{QStringLiteral("El valor de %1 supera los %2 caracteres.")
-                      .arg(QLatin1String(what))
+                      .arg(what)
                       .arg(size)};
   }
   return text;
@@ -178,11 +178,11 @@ NoteRecord ReadNoteRecord(const Session& session, const QVariantList& input) {
                       .arg(session.user, session.program)};
   }
   NoteRecord record;
-  record.form = Bounded(Text(input, 0).trimmed(), 60, "la ventana");
+  record.form = Bounded(Text(input, 0).trimmed(), 60, u"la ventana");
   if (record.form.isEmpty()) throw Refusal{QStringLiteral("Falta el nombre de la ventana.")};
   record.key = ReadRecordKey(input, 1, session.companies);
-  Bounded(record.key.fields, 60, "los campos del registro");
-  Bounded(record.key.values, 255, "los valores del registro");
+  Bounded(record.key.fields, 60, u"los campos del registro");
+  Bounded(record.key.values, 255, u"los valores del registro");
   return record;
 }
 
@@ -217,8 +217,8 @@ void CheckNoteAuthor(Executor& executor, const Session& session, const NoteRecor
 
 QVariant NotasGuardar(Executor& executor, const Session& session, const QVariantList& input) {
   const NoteRecord record = ReadNoteRecord(session, input);
-  const qint64 number = Number(input, 3, "el número de la nota");
-  const QString text = Bounded(Text(input, 4), 65535, "la nota");
+  const qint64 number = Number(input, 3, u"el número de la nota");
+  const QString text = Bounded(Text(input, 4), 65535, u"la nota");
   if (text.trimmed().isEmpty()) throw Refusal{QStringLiteral("La nota está vacía.")};
   return InTransaction(executor, [&]() -> QVariant {
     if (number != 0) {
@@ -250,7 +250,7 @@ QVariant NotasGuardar(Executor& executor, const Session& session, const QVariant
 
 QVariant NotasEliminar(Executor& executor, const Session& session, const QVariantList& input) {
   const NoteRecord record = ReadNoteRecord(session, input);
-  const qint64 number = Number(input, 3, "el número de la nota");
+  const qint64 number = Number(input, 3, u"el número de la nota");
   return InTransaction(executor, [&]() -> QVariant {
     CheckNoteAuthor(executor, session, record, number);
     return qint64(Write(
@@ -277,13 +277,13 @@ AttachmentRecord ReadAttachmentRecord(const Session& session, const QVariantList
                        : use == AttachmentUse::Add ? (r.insert || r.edit)
                                                    : r.remove;
   if (!allowed) {
-    const char* what = use == AttachmentUse::Read  ? "consultar"
-                       : use == AttachmentUse::Add ? "adjuntar archivos en"
-                                                   : "eliminar archivos adjuntos de";
+    const QStringView what = use == AttachmentUse::Read  ? u"consultar"
+                             : use == AttachmentUse::Add ? u"adjuntar archivos en"
+                                                         : u"eliminar archivos adjuntos de";
     throw Refusal{QStringLiteral("El usuario %1 no tiene permiso para %2 el programa %3.")
-                      .arg(session.user, QLatin1String(what), session.program)};
+                      .arg(session.user, what, session.program)};
   }
-  const qint64 company = Number(input, 0, "la empresa");
+  const qint64 company = Number(input, 0, u"la empresa");
   if (!session.companies.contains(int(company))) {
     throw Refusal{QStringLiteral("El usuario %1 no tiene acceso a la empresa %2.")
                       .arg(session.user)
@@ -313,7 +313,7 @@ QVariant AdjuntosConsultar(Executor& executor, const Session& session, const QVa
 
 QVariant AdjuntosLeer(Executor& executor, const Session& session, const QVariantList& input) {
   const AttachmentRecord record = ReadAttachmentRecord(session, input, AttachmentUse::Read);
-  const qint64 number = Number(input, 3, "el número del adjunto");
+  const qint64 number = Number(input, 3, u"el número del adjunto");
   const protocol::RowSet rows =
       executor.Select(QStringLiteral("SELECT NOM_ARCH, TIP_ARCH, DAT_ARCH FROM GN_ADJUN") +
                           kAttachmentWhere + QStringLiteral(" AND RMT_ADJU = ?"),
@@ -338,9 +338,9 @@ QString PlainFileName(const QString& name) {
 
 QVariant AdjuntosAgregar(Executor& executor, const Session& session, const QVariantList& input) {
   const AttachmentRecord record = ReadAttachmentRecord(session, input, AttachmentUse::Add);
-  const QString name = Bounded(PlainFileName(Text(input, 3)), 255, "el nombre del archivo");
+  const QString name = Bounded(PlainFileName(Text(input, 3)), 255, u"el nombre del archivo");
   if (name.isEmpty()) throw Refusal{QStringLiteral("Falta el nombre del archivo adjunto.")};
-  const QString type = Bounded(Text(input, 4).trimmed(), 60, "el tipo del archivo");
+  const QString type = Bounded(Text(input, 4).trimmed(), 60, u"el tipo del archivo");
   const QVariant bytes = Arg(input, 5);
   if (bytes.typeId() != QMetaType::QByteArray) {
     throw Refusal{QStringLiteral("El contenido del archivo adjunto debe venir en bytes.")};
@@ -369,7 +369,7 @@ QVariant AdjuntosAgregar(Executor& executor, const Session& session, const QVari
 
 QVariant AdjuntosEliminar(Executor& executor, const Session& session, const QVariantList& input) {
   const AttachmentRecord record = ReadAttachmentRecord(session, input, AttachmentUse::Remove);
-  const qint64 number = Number(input, 3, "el número del adjunto");
+  const qint64 number = Number(input, 3, u"el número del adjunto");
   const int removed = Write(executor,
                             QStringLiteral("DELETE FROM GN_ADJUN") + kAttachmentWhere +
                                 QStringLiteral(" AND RMT_ADJU = ?"),

@@ -191,6 +191,20 @@ void MarkTransaction(const QSqlDatabase& db, bool open) {
   }
 }
 
+// How many values the engine takes for `text`: its parameters are numbered, QtSql numbering
+// the "?" markers $1, $2 ... in order, so the count is the highest of those and of the
+// statement's own $N.
+int PgParameterCount(const QString& text, qsizetype markers) {
+  qsizetype count = markers;
+  for (const rtl::SqlToken& token : rtl::SqlCodeTokens(text, rtl::SqlEngine::Postgres)) {
+    if (token.kind != rtl::SqlTokenKind::Placeholder) continue;
+    bool ok = false;
+    const qsizetype number = token.text(text).mid(1).toLongLong(&ok);
+    if (ok) count = std::max(count, number);
+  }
+  return int(std::min<qsizetype>(count, std::numeric_limits<int>::max()));
+}
+
 // The markers each statement text needs typed, learnt from the engine once per text.
 QMutex castsMutex;
 QHash<QString, QList<int>> knownCasts;
@@ -207,11 +221,13 @@ class PgStatement : public QtSqlStatement {
         text_(text),
         markers_(MarkerPositions(text, rtl::SqlEngine::Postgres)),
         guarded_(guarded) {
-    values_.resize(markers_.size());
-    types_.resize(markers_.size());
+    const int count = PgParameterCount(text_, markers_.size());
+    values_.resize(count);
+    types_.resize(count);
   }
+  int ParameterCount() const override { return int(values_.size()); }
   void Bind(int index, const QVariant& value, FieldType type) override {
-    if (index < 0 || index >= markers_.size()) {
+    if (index < 0 || index >= values_.size()) {
       throw rtl::EDatabaseError(
           QStringLiteral("La sentencia no tiene el parámetro número %1.").arg(index + 1));
     }
@@ -229,14 +245,14 @@ class PgStatement : public QtSqlStatement {
       }
       checked_ = true;
     }
-    if (markers_.isEmpty() && guarded_) {
+    if (values_.isEmpty() && guarded_) {
       // A client's statement is always prepared: the engine takes one statement only.
       if (!prepared_) {
         if (!query_.prepare(text_)) FailRun(query_.lastError());
         prepared_ = true;
       }
       if (!query_.exec()) FailRun(query_.lastError());
-    } else if (markers_.isEmpty()) {
+    } else if (values_.isEmpty()) {
       if (!query_.exec(text_)) FailRun(query_.lastError());
     } else {
       if (!prepared_) PrepareTyped();

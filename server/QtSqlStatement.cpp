@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "server/SqlDialect.h"
+#include "server/SqlText.h"
 #include "server/StatementLimits.h"
 
 namespace server {
@@ -14,6 +15,7 @@ QtSqlStatement::QtSqlStatement(QSqlDatabase& db, const SqlDialect& dialect)
 QtSqlStatement::QtSqlStatement(QSqlDatabase& db, const SqlDialect& dialect, const QString& text)
     : QtSqlStatement(db, dialect) {
   if (!query_.prepare(text)) Fail(query_.lastError());
+  parameters_ = int(MarkerPositions(text, dialect.Lexing()).size());
 }
 
 void QtSqlStatement::Fail(const QSqlError& error) {

@@ -26,6 +26,8 @@ class QtSqlStatement : public SqlStatement {
   void Bind(int index, const QVariant& value, protocol::FieldType type) override;
   void Execute() override;
   int Affected() const override;
+  // The "?" markers of the text, which QtSql binds by position.
+  int ParameterCount() const override { return parameters_; }
   bool ReadOnly() const override;
   QList<protocol::Column> Columns() const override;
   bool Next(QVariantList& row, const QList<protocol::FieldType>& kinds) override;
@@ -38,6 +40,9 @@ class QtSqlStatement : public SqlStatement {
 
   QSqlQuery query_;
   const SqlDialect& dialect_;
+
+ private:
+  int parameters_ = 0;
 };
 
 }  // namespace server

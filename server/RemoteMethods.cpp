@@ -135,26 +135,15 @@ CallResponse EjecutarSQL(Executor& executor, const Session& session, const CallR
     std::optional<ClientGuard> guard(std::in_place, executor, ClientAccess{false, target});
     QStringList names;
     std::unique_ptr<SqlStatement> query = executor.Prepare(statement, true, &names);
-    QStringList distinct;
-    for (const QString& name : names) {
-      if (!distinct.contains(name)) distinct.append(name);
-    }
-    const bool perOccurrence = values.size() == names.size() && names.size() != distinct.size();
-    if (!perOccurrence && values.size() != distinct.size()) {
-      return fail(QStringLiteral("La sentencia tiene %1 parámetro(s) y se recibieron %2 valor(es).")
-                      .arg(distinct.size())
-                      .arg(values.size()));
-    }
-    QVariantList bound;
-    for (int i = 0; i < names.size(); ++i) {
-      bound.append(perOccurrence ? values[i] : values[distinct.indexOf(names[i])]);
-    }
-    executor.Bind(*query, bound);
+    // The engine's own count of parameters decides: a marker left without a value is refused.
+    const QVariantList bound = executor.BindClientValues(*query, names, values);
     const bool reads = query->ReadOnly();
     // A group write of a company table on SQLite runs as one set (its statement, prepared
-    // above under the guard, proves it is one valid write, and is not run itself).
+    // above under the guard, proves it is one valid write, and is not run itself), when its
+    // parameters are all named ones, which the set form binds by name.
+    const bool namedOnly = query->ParameterCount() == names.size();
     if (const std::optional<SqliteSetWrite> set =
-            reads ? std::nullopt : PlanSqliteSetWrite(executor, statement, target)) {
+            reads || !namedOnly ? std::nullopt : PlanSqliteSetWrite(executor, statement, target)) {
       query.reset();
       guard.reset();
       args[1] = qint64(RunSqliteSetWrite(executor, *set, names, bound));

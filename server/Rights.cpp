@@ -181,11 +181,11 @@ std::optional<WriteRefusal> CheckWrite(const QString& user, const QString& progr
                            : row.kind == ChangeKind::Modify ? rights.edit
                                                             : rights.remove;
       if (!allowed) {
-        const char* what = row.kind == ChangeKind::Insert   ? "insertar"
-                           : row.kind == ChangeKind::Modify ? "modificar"
-                                                            : "borrar";
+        const QStringView what = row.kind == ChangeKind::Insert   ? u"insertar"
+                                 : row.kind == ChangeKind::Modify ? u"modificar"
+                                                                  : u"borrar";
         return WriteRefusal{r, QStringLiteral("El usuario %1 no tiene permiso para %2 en %3.")
-                                   .arg(user, QLatin1String(what), table.name)};
+                                   .arg(user, what, table.name)};
       }
     } else if (log && row.kind != ChangeKind::Insert) {
       return WriteRefusal{

@@ -24,6 +24,10 @@ class SqlStatement {
   virtual void Execute() = 0;
   // Rows changed by the last run of a statement that writes.
   virtual int Affected() const = 0;
+  // How many values the engine takes for the statement: its own count of parameter slots,
+  // whatever markers the text uses (a numbered marker counts up to its number, a name
+  // written twice is one slot). A slot left without a value would read as NULL.
+  virtual int ParameterCount() const = 0;
   // Whether the statement only reads.
   virtual bool ReadOnly() const = 0;
   // The result columns: upper-case names, and types and sizes from the engine (Unknown for

@@ -148,6 +148,8 @@ class SqliteStatement : public SqlStatement {
     ReleaseScopeStatements(handle_);
   }
 
+  int ParameterCount() const override { return sqlite3_bind_parameter_count(stmt_); }
+
   void Bind(int index, const QVariant& value, FieldType type) override {
     Rewind();
     const QVariant v = dialect_.BindValue(value, type);

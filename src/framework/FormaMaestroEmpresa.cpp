@@ -1,10 +1,11 @@
-// The company scope of the maintenance window: the company change (session company, the
-// server told, company record, status colours, the "0" company, base query, process flags)
-// and the first open of the main dataset, with the host's filter condition.
+// The company scope of the maintenance window: the company change (the server asked first,
+// then session company, company record, status colours, the "0" company, base query, process
+// flags) and the first open of the main dataset, with the host's filter condition.
 
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopeGuard>
 
 #include "platform/data/SClientDataSet.h"
 #include "platform/data/SDCOMConnection.h"
@@ -38,18 +39,24 @@ void Colorear(QLabel* panel, kit::TColor color) {
 void TfrmFormaMaestro::cmbEmpresaChange() {
   session::TSesion& s = session::Sesion();
   const QString codigo = cmbEmpresa_->CodigoActual();
+  // Until the server has taken the company, a failure puts the selector back on the company
+  // the window still holds; nothing else has changed by then.
+  auto selectorDeVuelta = qScopeGuard([this, &s] {
+    const int anterior = cmbEmpresa_->IndexOfCodigo(s.gStCodiEmpr);
+    if (anterior >= 0) cmbEmpresa_->SetItemIndex(anterior);
+  });
   // A row being edited belongs to the company shown: it is posted before the data of another
-  // one replaces it; when it cannot be, the selector goes back and the row stays as typed.
+  // one replaces it; when it cannot be, the row stays as typed.
   if (mainDataSet_ &&
       (mainDataSet_->State() == data::dsEdit || mainDataSet_->State() == data::dsInsert)) {
-    try {
-      mainDataSet_->Post();
-    } catch (...) {
-      const int anterior = cmbEmpresa_->IndexOfCodigo(s.gStCodiEmpr);
-      if (anterior >= 0) cmbEmpresa_->SetItemIndex(anterior);
-      throw;
-    }
+    mainDataSet_->Post();
   }
+  // The server is asked first: a company it refuses (no right on it) or a call that fails
+  // (the server out of reach) leaves the window whole on the company it had, and the
+  // server's message reaches the user through the window's error handler.
+  QVariantList args{QVariant(QVariantList{session::NumeroEmpresa(codigo)})};
+  dcomCnction_->Call(QStringLiteral("AsignaEmpresa"), args);
+  selectorDeVuelta.dismiss();
   // The session holds the company chosen, "0" included: everything after reads it.
   s.gStCodiEmpr = codigo;
   dbQbe1_->SetCodEmpresa(codigo);
@@ -83,8 +90,6 @@ void TfrmFormaMaestro::cmbEmpresaChange() {
                                           : QStringLiteral(" WHERE 1=0"));
     }
   }
-  QVariantList args{QVariant(QVariantList{session::EmpresaActual()})};
-  dcomCnction_->Call(QStringLiteral("AsignaEmpresa"), args);
   for (auto* adjuntos : findChildren<kit::TAdjButton*>())
     adjuntos->SetEmpresa(session::EmpresaActual());
   if (mainDataSet_) gStSqlBase = mainDataSet_->CommandText();

@@ -14,6 +14,29 @@
 
 namespace framework {
 
+namespace {
+
+// Tells the new session the window's company. A refusal (the user lost the right on it while
+// the session was gone) or a failed call is no matter of the password: it is raised to the
+// request that met the lost session, which then fails with the server's words and is not
+// sent again under a session that holds another company than the window shows.
+void AsignarEmpresaActual(data::SDCOMConnection& conexion) {
+  const int empresa = session::EmpresaActual();
+  QVariantList args{QVariant(QVariantList{empresa})};
+  try {
+    conexion.Call(QStringLiteral("AsignaEmpresa"), args);
+  } catch (const rtl::EAbort&) {
+    throw;
+  } catch (const rtl::Exception& error) {
+    throw rtl::EDatabaseError(
+        QStringLiteral("Se inició una nueva sesión, pero el servidor no aceptó la empresa %1: %2")
+            .arg(empresa)
+            .arg(error.Message()));
+  }
+}
+
+}  // namespace
+
 bool ReingresarSesion(QWidget* ventana, data::SDCOMConnection& conexion, const QString& ipv4,
                       const QString& motivo, const QString& titulo) {
   session::TSesion& sesion = session::Sesion();
@@ -30,20 +53,20 @@ bool ReingresarSesion(QWidget* ventana, data::SDCOMConnection& conexion, const Q
         dialogo.SetMensaje(QStringLiteral("Error al iniciar sesión: ") + args.value(2).toString());
         continue;
       }
-      const TResultadoLogin login = TResultadoLogin::Desde(args.value(1).toList());
-      if (login.bloqueado) {
-        kit::MessageBox(ventana, QStringLiteral("Zentia\r") + login.mensajeBloqueo, titulo,
-                        kit::MB_OK | kit::MB_ICONERROR);
-        return false;
-      }
-      sesion.gStPassword = intento.gStPassword;
-      QVariantList empresa{QVariant(QVariantList{session::EmpresaActual()})};
-      conexion.Call(QStringLiteral("AsignaEmpresa"), empresa);
-      return true;
     } catch (const rtl::Exception& error) {
       // The server cannot be reached yet, say: the user may try again or give up.
       dialogo.SetMensaje(error.Message());
+      continue;
     }
+    const TResultadoLogin login = TResultadoLogin::Desde(args.value(1).toList());
+    if (login.bloqueado) {
+      kit::MessageBox(ventana, QStringLiteral("Zentia\r") + login.mensajeBloqueo, titulo,
+                      kit::MB_OK | kit::MB_ICONERROR);
+      return false;
+    }
+    sesion.gStPassword = intento.gStPassword;
+    AsignarEmpresaActual(conexion);
+    return true;
   }
   return false;
 }

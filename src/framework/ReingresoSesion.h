@@ -9,7 +9,10 @@
 // current company is told to the server again (AsignaEmpresa), and the connection sends the
 // refused request once more, so a pending post goes through without being typed again. A
 // wrong password shows the server's answer in the same dialog and asks again; Cancel gives
-// the refusal back to the request, which fails and leaves the window's data as it was.
+// the refusal back to the request, which fails and leaves the window's data as it was. When
+// the server refuses the current company to the new session (the user lost the right on it
+// meanwhile), the refusal is raised to the request with the server's words: the request is
+// not sent again, and the user picks a company the server accepts.
 // While the dialog is up the override cursors (the hourglass of the work that met the
 // refusal) are taken down; they are put back when it closes.
 
@@ -26,8 +29,9 @@ namespace framework {
 // Asks for the password and logs `conexion` in anew for the session's user, program and
 // company; `motivo` is the server's refusal, shown in the dialog. True once the new session
 // is open and holds the current company; false when the user cancelled or the user is now
-// blocked (the server's text shown in a message box captioned `titulo`). `ipv4` is the
-// computer's address sent with the login.
+// blocked (the server's text shown in a message box captioned `titulo`). Raises
+// rtl::EDatabaseError when the new session is open but the current company is refused to it
+// or cannot be told. `ipv4` is the computer's address sent with the login.
 bool ReingresarSesion(QWidget* ventana, data::SDCOMConnection& conexion, const QString& ipv4,
                       const QString& motivo, const QString& titulo);
 

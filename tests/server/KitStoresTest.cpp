@@ -141,6 +141,28 @@ INSTANTIATE_TEST_SUITE_P(
                 QVariantList{"QryZaRadid", "NM_DESDO", "I", "{\"cod_empr\":3}", QVariant(), "{}"}},
             "no tiene acceso a la empresa"}));
 
+// A refusal names what was wrong in the store's own Spanish words, accents whole.
+TEST_F(KitStoresTest, RefusalsSpellTheirAccentedWords) {
+  const QString token = TokenWith("SSSSSSSSS");
+  const struct {
+    const char* method;
+    QVariantList input;
+    const char* refusal;
+  } cases[] = {
+      {"NotasGuardar",
+       QVariantList{"frmZaRadid", QVariantList{"COD_EMPR", "COD_EMPL"}, QVariantList{1, 1001.0},
+                    "tres", "Revisar cuotas"},
+       "Se esperaba un número en el número de la nota."},
+      {"AdjuntosEliminar", FileOf(1, {"uno"}), "Se esperaba un número en el número del adjunto."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    protocol::CallResponse r;
+    EXPECT_EQ(Store(token, c.method, c.input, &r), 1);
+    EXPECT_EQ(r.args.value(2).toString(), QString::fromUtf8(c.refusal));
+  }
+}
+
 // Notes are written and rewritten only by their author, stamped by the server.
 TEST_F(KitStoresTest, NotesBelongToTheirAuthor) {
   testsupport::ScopedClock clock(

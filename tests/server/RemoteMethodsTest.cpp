@@ -150,6 +150,82 @@ INSTANTIATE_TEST_SUITE_P(
                 "La tabla GN_USUAR no se modifica desde los programas cliente."},
         SqlCase{"no_statement", {}, 1, nullptr, {}, "No se recibió la sentencia"}));
 
+// The markers of a statement against the values sent with it, on the engine's own count.
+struct MarkerCase {
+  const char* name;
+  const char* condition;  // what follows "WHERE" in an update of NM_DESDO that changes nothing
+  QVariantList values;
+  const char* sqlite;  // part of the refusal on SQLite; null: it runs for company 2's rows
+  const char* pg;      // the same on PostgreSQL
+};
+std::ostream& operator<<(std::ostream& os, const MarkerCase& c) { return os << c.name; }
+
+class ExecuteSqlMarkers : public ServerTest, public ::testing::WithParamInterface<MarkerCase> {};
+
+// Every parameter slot the engine counts takes exactly one value: a statement whose markers
+// and values disagree is refused and runs nowhere, never with a marker read as NULL.
+TEST_P(ExecuteSqlMarkers, EveryMarkerTakesOneValue) {
+  const MarkerCase& c = GetParam();
+  const QString token = Token();
+  const QString before = Values(kFingerprint);
+  const QVariantList input =
+      QVariantList{QStringLiteral("UPDATE NM_DESDO SET NUM_CUOT = NUM_CUOT WHERE ") +
+                   QString::fromUtf8(c.condition)} +
+      c.values;
+  const protocol::CallResponse r =
+      Called(Call(token, "EjecutarSQL", {input, QVariant(), QString()}));
+  ASSERT_EQ(r.args.size(), 3);
+  const char* refusal = OnPostgres() ? c.pg : c.sqlite;
+  if (refusal) {
+    EXPECT_EQ(r.result.toInt(), 1);
+    EXPECT_TRUE(r.args[2].toString().contains(QString::fromUtf8(refusal)))
+        << r.args[2].toString().toStdString();
+  } else {
+    EXPECT_EQ(r.result.toInt(), 0) << r.args[2].toString().toStdString();
+    EXPECT_EQ(r.args[1].toLongLong(),
+              Scalar("SELECT COUNT(*) FROM NM_DESDO WHERE COD_EMPR = 2").toLongLong());
+  }
+  EXPECT_EQ(Values(kFingerprint), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, ExecuteSqlMarkers,
+    ::testing::Values(
+        MarkerCase{"named", "COD_EMPR = :E", {2}, nullptr, nullptr},
+        MarkerCase{"named_twice_one_value", "COD_EMPR = :E AND :E IS NOT NULL", {2}, nullptr,
+                   nullptr},
+        MarkerCase{"named_without_value", "COD_EMPR = :E", {},
+                   "tiene 1 parámetro(s) y se recibieron 0 valor(es).",
+                   "tiene 1 parámetro(s) y se recibieron 0 valor(es)."},
+        MarkerCase{"question_mark_without_value", "COD_EMPR = 1 AND ? IS NULL", {},
+                   "La sentencia tiene 1 parámetro(s) y se recibieron 0 valor(es).",
+                   "La sentencia tiene 1 parámetro(s) y se recibieron 0 valor(es)."},
+        MarkerCase{"question_mark", "COD_EMPR = ?", {2}, nullptr, nullptr},
+        MarkerCase{"numbered_without_value", "COD_EMPR = 1 AND ?1 IS NULL", {},
+                   "tiene 1 parámetro(s) y se recibieron 0 valor(es).",
+                   "tiene 1 parámetro(s) y se recibieron 0 valor(es)."},
+        MarkerCase{"numbered", "COD_EMPR = ?1", {2}, nullptr, "syntax error"},
+        MarkerCase{"numbered_past_the_values", "COD_EMPR = ?3", {Null(), Null(), 2}, nullptr,
+                   "tiene 1 parámetro(s) y se recibieron 3 valor(es)."},
+        MarkerCase{"numbered_one_value_short", "COD_EMPR = ?3", {Null(), 2},
+                   "tiene 3 parámetro(s) y se recibieron 2 valor(es).",
+                   "tiene 1 parámetro(s) y se recibieron 2 valor(es)."},
+        MarkerCase{"at_name_without_value", "COD_EMPR = 1 AND @E IS NULL", {},
+                   "tiene 1 parámetro(s) y se recibieron 0 valor(es).", "does not exist"},
+        MarkerCase{"at_name_twice", "COD_EMPR = @E AND @E IS NOT NULL", {2}, nullptr,
+                   "tiene 0 parámetro(s) y se recibieron 1 valor(es)."},
+        MarkerCase{"dollar_name", "COD_EMPR = $E", {2}, nullptr,
+                   "tiene 0 parámetro(s) y se recibieron 1 valor(es)."},
+        MarkerCase{"dollar_number_without_value", "COD_EMPR = 1 AND $1::INTEGER IS NULL", {},
+                   "tiene 1 parámetro(s) y se recibieron 0 valor(es).",
+                   "tiene 1 parámetro(s) y se recibieron 0 valor(es)."},
+        MarkerCase{"dollar_number", "COD_EMPR = $1", {2}, nullptr, nullptr},
+        MarkerCase{"named_and_question_mark_one_value", "COD_EMPR = :E AND ? IS NULL", {2},
+                   "tiene 2 parámetro(s) y se recibieron 1 valor(es).",
+                   "tiene 2 parámetro(s) y se recibieron 1 valor(es)."},
+        MarkerCase{"named_and_question_mark", "COD_EMPR = :E AND ? IS NULL", {2, Null()}, nullptr,
+                   nullptr}));
+
 struct DiviCase {
   const char* name;
   QVariant codes;

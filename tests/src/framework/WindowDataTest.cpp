@@ -34,15 +34,6 @@ namespace {
 
 using WindowData = WindowSuite;
 
-// Picks the company `code` in the selector as the user does.
-void Elegir(framework::TfrmFormaMaestro& w, const QString& code) {
-  kit::TZsCmbCodigo* cmb = w.cmbEmpresa();
-  const int i = cmb->IndexOfCodigo(code);
-  ASSERT_GE(i, 0) << code.toStdString();
-  cmb->SetItemIndex(i);
-  kit::RunGuarded(&w, [&w] { w.cmbEmpresaChange(); });
-}
-
 QVariant ColorDe(framework::TfrmFormaMaestro& w, const char* panel) {
   return w.findChild<QLabel*>(QString::fromLatin1(panel))->property("Color");
 }

@@ -13,7 +13,9 @@
 #include <memory>
 
 #include "platform/kit/Application.h"
+#include "platform/kit/HandlerGuard.h"
 #include "platform/kit/UserDialogs.h"
+#include "platform/kit/ZsCmbCodigo.h"
 #include "src/framework/DtmMaestro.h"
 #include "src/framework/FormaMaestro.h"
 #include "src/session/SessionState.h"
@@ -34,6 +36,15 @@ struct Entrada {
   QString protocolo = QStringLiteral("DCOM");
   QString fechaHost;
 };
+
+// Picks the company `code` in the selector as the user does.
+inline void Elegir(framework::TfrmFormaMaestro& w, const QString& code) {
+  kit::TZsCmbCodigo* cmb = w.cmbEmpresa();
+  const int i = cmb->IndexOfCodigo(code);
+  ASSERT_GE(i, 0) << code.toStdString();
+  cmb->SetItemIndex(i);
+  kit::RunGuarded(&w, [&w] { w.cmbEmpresaChange(); });
+}
 
 class WindowSuite : public testsupport::EmbeddedDemoSuite {
  protected:
