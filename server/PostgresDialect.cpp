@@ -193,16 +193,28 @@ void MarkTransaction(const QSqlDatabase& db, bool open) {
 
 // How many values the engine takes for `text`: its parameters are numbered, QtSql numbering
 // the "?" markers $1, $2 ... in order, so the count is the highest of those and of the
-// statement's own $N.
+// statement's own $N. A number past the engine's own limit is refused here, before a slot
+// is made for every number below it.
 int PgParameterCount(const QString& text, qsizetype markers) {
+  constexpr qsizetype kMostParameters = 65535;  // the wire protocol's count is 16 bits
   qsizetype count = markers;
   for (const rtl::SqlToken& token : rtl::SqlCodeTokens(text, rtl::SqlEngine::Postgres)) {
     if (token.kind != rtl::SqlTokenKind::Placeholder) continue;
+    const QStringView digits = QStringView(token.text(text)).mid(1);
     bool ok = false;
-    const qsizetype number = token.text(text).mid(1).toLongLong(&ok);
-    if (ok) count = std::max(count, number);
+    const qsizetype number = digits.toLongLong(&ok);
+    if (!ok && digits.size() > 0 && std::all_of(digits.begin(), digits.end(),
+                                                [](QChar c) { return c.isDigit(); })) {
+      count = kMostParameters + 1;  // more digits than a 64-bit number holds
+    } else if (ok) {
+      count = std::max(count, number);
+    }
   }
-  return int(std::min<qsizetype>(count, std::numeric_limits<int>::max()));
+  if (count > kMostParameters) {
+    throw rtl::EDatabaseError(
+        QStringLiteral("La sentencia tiene más de %1 parámetros.").arg(kMostParameters));
+  }
+  return int(count);
 }
 
 // The markers each statement text needs typed, learnt from the engine once per text.
