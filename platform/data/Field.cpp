@@ -166,7 +166,14 @@ qint64 TField::AsLargeInt() const {
   if (rtl::VarIsEmptyOrNull(v)) return 0;
   if (IsIntegerType(type_) || type_ == ftBoolean) return v.toLongLong();
   if (IsTextType(type_)) return rtl::StrToInt64(v.toString());
-  return qint64(std::llround(AsFloat()));
+  // Rounded half away from zero; a value no 64-bit number holds is an error, not whatever
+  // the conversion gives.
+  const double x = std::round(AsFloat());
+  constexpr double kPastTheRange = 9223372036854775808.0;  // 2^63
+  if (!(x >= -kPastTheRange && x < kPastTheRange)) {
+    throw rtl::EConvertError(QStringLiteral("'%1' no es un valor entero válido").arg(AsString()));
+  }
+  return qint64(x);
 }
 
 double TField::AsFloat() const {

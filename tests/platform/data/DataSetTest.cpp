@@ -426,6 +426,24 @@ TEST(DataSetFields, WholeNumbersPastSixtyFourBitsAreOutOfRange) {
   EXPECT_EQ(f->AsLargeInt(), qint64(9'000'000'000'000'000));
 }
 
+// A float read as a whole number is rounded; one no 64-bit number holds is a conversion error,
+// never an unspecified number.
+TEST(DataSetFields, AFloatPastSixtyFourBitsIsNoWholeNumber) {
+  TClientDataSet ds;
+  TField* f = ds.AddField("IMPORTE", ftFloat);
+  ds.CreateDataSet();
+  ds.Append();
+  f->SetValue(-2.5);
+  EXPECT_EQ(f->AsLargeInt(), -3);
+  f->SetValue(9.2e18);
+  EXPECT_EQ(f->AsLargeInt(), qint64(9'200'000'000'000'000'000));
+  for (double v : {9.3e18, -9.3e18, 1e300, -1e300}) {
+    f->SetValue(v);
+    EXPECT_THROW(f->AsLargeInt(), rtl::EConvertError) << v;
+    EXPECT_THROW(f->AsInteger(), rtl::EConvertError) << v;
+  }
+}
+
 // ---------------------------------------------------------------- calculated fields
 
 TEST(DataSetCalcFields, ComputedInCalcStateForTheRowBeingComputedOnlyWhenLookedAt) {
