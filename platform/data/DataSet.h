@@ -10,14 +10,14 @@
 // the caller unchanged.
 //
 // Handlers run between an action's steps, and so do the data sources' listeners. One that
-// changes the dataset there (closes it, opens or reloads it, empties it, ends or begins an
-// edit, moves to another record or deletes one) ends the action: it takes no further step
-// and runs no further handler, so no After handler runs for a step that did not happen and
-// nothing is applied to a row that is gone or to another row; the dataset stays as the
-// handler left it. A handler that only reads the dataset or writes the edit's fields leaves
-// the action alone. Close is the one exception: see there. Calculated fields and filters
-// only read: an action started while a row is computed (dsCalcFields) or filtered
-// (dsFilter) raises EDatabaseError
+// changes the dataset there (closes, opens, reloads or empties it, ends or begins an edit,
+// moves to another record, deletes a row, or filters, sorts or undoes the rows) ends the
+// action: it takes no further step and runs no further handler, so no After handler runs for
+// a step that did not happen and nothing is applied to a row that is gone or to another row;
+// the dataset stays as the handler left it. A handler that only reads the dataset or writes
+// the edit's fields leaves the action alone. Close is the one exception: see there.
+// Calculated fields and filters only read: an action started while a row is computed
+// (dsCalcFields) or filtered (dsFilter) raises EDatabaseError
 // "<dataset>: No se puede realizar esta operación mientras se calcula o se filtra un registro".
 //
 // The implementation is split by concern: DataSet.cpp (fields, cell values, the active
@@ -124,6 +124,9 @@ class TDataSet : public QObject {
   bool Modified() const { return edit_.modified; }
 
   // ---- navigation (pending edits are posted first, as the runtime does) ----
+  // A move is BeforeScroll, the cursor moves, AfterScroll. One that a handler ends (a
+  // BeforePost that does not post, a BeforeScroll that moves, empties or closes the dataset)
+  // leaves the cursor where the handler put it.
   void First();
   void Last();
   void Next();
@@ -163,21 +166,27 @@ class TDataSet : public QObject {
 
   // ---- editing ----
   // New row at the end / before the current row: BeforeInsert, BeforeScroll, OnNewRecord,
-  // AfterInsert, AfterScroll.
+  // AfterInsert, AfterScroll. A pending edit is posted first. A Before handler that moves,
+  // empties or closes the dataset leaves no new row; an OnNewRecord or AfterInsert handler
+  // that does so, or cancels, ends the insert there.
   void Append();
   void Insert();
-  // BeforeEdit, AfterEdit; on an empty dataset it inserts.
+  // BeforeEdit, AfterEdit; on an empty dataset it inserts. A BeforeEdit handler that moves,
+  // empties or closes the dataset leaves no edit.
   void Edit();
   // Controls write their edits, BeforePost, required fields, the row is written (and applied
   // when the dataset applies each change, before the views hear of it), AfterPost. A
   // BeforePost handler that ends the edit itself (Cancel, EmptyDataSet, Close, a move)
   // leaves nothing to post: Post returns there.
   void Post();
-  // BeforeCancel, the edit is dropped, AfterCancel.
+  // BeforeCancel, the edit is dropped, AfterCancel (and AfterScroll after an insert). A
+  // BeforeCancel handler that ends the edit itself (posting it, a move, Close) leaves
+  // nothing to drop.
   void Cancel();
   // BeforeDelete, BeforeScroll, the row goes (and is applied when the dataset applies each
   // change, before the views hear of it), AfterDelete, AfterScroll. A Before handler that
-  // moves to another record, empties or closes the dataset leaves every row in place.
+  // ends the edit, moves to another record, deletes one, empties or closes the dataset ends
+  // the delete: Delete itself removes no row.
   void Delete();
   // Posts a modified edit, cancels an unmodified one.
   void CheckBrowseMode();
@@ -241,7 +250,7 @@ class TDataSet : public QObject {
   int ApplyUpdates(int maxErrors = -1);
   // The message of the last refused apply ("" after a successful one).
   const QString& LastApplyError() const { return lastApplyError_; }
-  // Deletes every row and the change log; the dataset stays open.
+  // Deletes every row and the change log; the dataset stays open, its bookmarks mark nothing.
   void EmptyDataSet();
 
   // ---- data packets ----
@@ -332,10 +341,11 @@ class TDataSet : public QObject {
 
   // One action (open, close, a move, insert, edit, post, cancel, delete, emptying...) while
   // it runs; actions nest, a handler's own action inside the one that ran the handler. The
-  // action runs its handlers through Run, and the data sources hear of it meanwhile; any
-  // change of the dataset (Changed) made by a handler or a listener, or inside one, ends the
-  // action and every action around it, while the action's own changes end only the actions
-  // around it that wait on a handler. Refuses to start while a row is computed or filtered.
+  // action runs its handlers through Run, and the data sources hear of it meanwhile: while
+  // either runs the action waits on it. A change of the dataset (Changed) ends the innermost
+  // waiting action and every action around that one; so a change a handler or a listener
+  // makes ends the action that ran it, and an action's own changes end none of its own.
+  // Refuses to start while a row is computed or filtered.
   class ActionScope {
    public:
     explicit ActionScope(TDataSet& ds);

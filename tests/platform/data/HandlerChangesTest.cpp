@@ -33,6 +33,9 @@ enum class Doing {
   Cancel,       // the edit or insert
   Move,         // First
   DeleteOther,  // goes to the last row, deletes it and comes back
+  Read,         // a lookup, a view row and the current record: the action goes on
+  Write,        // a field of the edit: the action goes on
+  Merge,        // accepts the change log: the action goes on
 };
 
 void Do(Doing doing, MemoryDataSet& ds) {
@@ -55,6 +58,14 @@ void Do(Doing doing, MemoryDataSet& ds) {
       ds.Delete();
       return ds.GotoBookmark(here);
     }
+    case Doing::Read:
+      EXPECT_EQ(ds.Lookup("COD", 3, "NOMBRE").toString(), "Gómez");
+      EXPECT_EQ(ds.RowValue(0, ds.FieldByName("COD")).toInt(), 1);
+      return (void)ds.FieldByName("NOMBRE")->AsString();
+    case Doing::Write:
+      return ds.FieldByName("NOMBRE")->SetAsString("Otro");
+    case Doing::Merge:
+      return ds.MergeChangeLog();
   }
 }
 
@@ -81,6 +92,7 @@ int CurrentCod(const TDataSet& ds) {
 // The rows left read whole, and the dataset takes a new row.
 void ExpectUsable(TDataSet& ds) {
   if (!ds.Active()) return;
+  ds.CheckBrowseMode();
   const int rows = ds.RecordCount();
   int seen = 0;
   for (ds.First(); !ds.Eof(); ds.Next()) {
@@ -213,7 +225,13 @@ INSTANTIATE_TEST_SUITE_P(
         MidCase{"OpenAfterOpenDeleteOther", S::Closed, &D::AfterOpen, H::DeleteOther, Act(&D::Open), "BeforeOpen AfterOpen", dsBrowse, 2, 1, 1},
         MidCase{"CloseBeforeCloseClose", S::Browse, &D::BeforeClose, H::Close, Act(&D::Close), "BeforeClose", dsInactive, 0, 0, 0},
         MidCase{"CloseBeforeCloseCancelsTheEdit", S::Edited, &D::BeforeClose, H::Cancel, Act(&D::Close), "BeforeClose AfterClose", dsInactive, 0, 0, 0},
-        MidCase{"CloseBeforeCloseReload", S::Browse, &D::BeforeClose, H::Reload, Act(&D::Close), "BeforeClose AfterClose", dsInactive, 0, 0, 0}),
+        MidCase{"CloseBeforeCloseReload", S::Browse, &D::BeforeClose, H::Reload, Act(&D::Close), "BeforeClose AfterClose", dsInactive, 0, 0, 0},
+        // Handlers that leave the dataset as it was: the action goes on to its end
+        MidCase{"NextBeforeScrollRead", S::Browse, &D::BeforeScroll, H::Read, Act(&D::Next), "BeforeScroll AfterScroll", dsBrowse, 3, 0, 3},
+        MidCase{"PostBeforePostWrite", S::Edited, &D::BeforePost, H::Write, Act(&D::Post), "BeforePost AfterPost", dsBrowse, 3, 1, 2},
+        MidCase{"InsertOnNewRecordWrite", S::Browse, &D::OnNewRecord, H::Write, Act(&D::Insert), "BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll", dsInsert, 3, 0, 0},
+        MidCase{"DeleteAfterDeleteMerge", S::Browse, &D::AfterDelete, H::Merge, Act(&D::Delete), "BeforeDelete BeforeScroll AfterDelete AfterScroll", dsBrowse, 2, 0, 3},
+        MidCase{"DeleteBeforeDeleteRead", S::Browse, &D::BeforeDelete, H::Read, Act(&D::Delete), "BeforeDelete BeforeScroll AfterDelete AfterScroll", dsBrowse, 2, 1, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
