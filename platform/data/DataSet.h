@@ -407,6 +407,10 @@ class TDataSet : public QObject {
   void DropEditBuffer();
   // Ends an edit or insert: the buffer is dropped and the state returns to browse.
   void EndEdit();
+  // Runs the rest of a post or delete (`finish`: the row's calculated fields, its apply),
+  // then tells the data sources that the state (when `stateChanged`) and the rows changed,
+  // also when `finish` fails: the views hear of the row once it is applied or refused.
+  void FinishAndTell(bool stateChanged, const std::function<void()>& finish);
   void BeginInsertAppend(bool append);
   void CheckRequiredFields();
   void WriteField(TField& field, const QVariant& typedValue);

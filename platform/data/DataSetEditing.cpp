@@ -1,7 +1,6 @@
 // TDataSet: the edit states: insert, append, edit, post, cancel and delete.
 #include "platform/data/DataSet.h"
 
-#include <QScopeGuard>
 #include <algorithm>
 #include <utility>
 
@@ -31,6 +30,20 @@ void TDataSet::DropEditBuffer() {
 void TDataSet::EndEdit() {
   DropEditBuffer();
   SetState(dsBrowse);
+}
+
+void TDataSet::FinishAndTell(bool stateChanged, const std::function<void()>& finish) {
+  const auto tell = [&] {
+    if (stateChanged) DataEvent(deUpdateState);
+    DataEvent(deDataSetChange);
+  };
+  try {
+    finish();
+  } catch (...) {
+    tell();
+    throw;
+  }
+  tell();
 }
 
 void TDataSet::CheckBrowseMode() {
@@ -143,22 +156,17 @@ void TDataSet::Post() {
   bof_ = eof_ = false;
   DropEditBuffer();
   SwitchState(dsBrowse);
-  rows_[rowId].calcDone = false;
-  if (filtered_ && !PassesFilter(rowId)) {
-    view_.erase(view_.begin() + cursor_);
-    if (cursor_ >= int(view_.size())) cursor_ = int(view_.size()) - 1;
-    eof_ = view_.empty();
-    bof_ = view_.empty();
-  }
-  EnsureCalc(CurrentRowId());
-  {
-    // The views hear of the row once it is applied, or refused.
-    const auto tell = qScopeGuard([this] {
-      DataEvent(deUpdateState);
-      DataEvent(deDataSetChange);
-    });
+  FinishAndTell(true, [&] {
+    rows_[rowId].calcDone = false;
+    if (filtered_ && !PassesFilter(rowId)) {
+      view_.erase(view_.begin() + cursor_);
+      if (cursor_ >= int(view_.size())) cursor_ = int(view_.size()) - 1;
+      eof_ = view_.empty();
+      bof_ = view_.empty();
+    }
+    EnsureCalc(CurrentRowId());
     if (changed && ApplyEachChange()) ApplyRows({rowId});
-  }
+  });
   action.Run(AfterPost);
 }
 
@@ -207,15 +215,10 @@ void TDataSet::Delete() {
   }
   bof_ = view_.empty();
   Changed();
-  EnsureCalc(CurrentRowId());
-  {
-    // The views hear of the row once it is applied, or refused.
-    const auto tell = qScopeGuard([this, edited] {
-      if (edited) DataEvent(deUpdateState);
-      DataEvent(deDataSetChange);
-    });
+  FinishAndTell(edited, [&] {
+    EnsureCalc(CurrentRowId());
     if (!wasInserted && ApplyEachChange()) ApplyRows({rowId});
-  }
+  });
   if (action.Run(AfterDelete)) action.Run(AfterScroll);
 }
 
