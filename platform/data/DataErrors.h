@@ -23,6 +23,8 @@ inline const char* const kDataSetEmpty = "No se puede realizar esta operación e
 inline const char* const kDataSetReadOnly = "No se puede modificar un dataset de sólo lectura";
 inline const char* const kFieldReadOnly = "El campo '%1' no se puede modificar";
 inline const char* const kRecordNotFound = "Registro no encontrado";
+inline const char* const kRowBeingComputed =
+    "No se puede realizar esta operación mientras se calcula o se filtra un registro";
 inline const char* const kFieldRange =
     "%1 no es un valor válido para el campo '%2'. El rango permitido es de %3 a %4";
 inline const char* const kInvalidFieldValue = "'%1' no es un valor válido para el campo '%2'";

@@ -154,6 +154,34 @@ TDataSet::ActiveRecordScope::~ActiveRecordScope() {
   ds_.overrideRow_ = savedRow_;
 }
 
+TDataSet::ActionScope::ActionScope(TDataSet& ds) : ds_(ds), outer_(ds.action_) {
+  if (ds.state_ == dsCalcFields || ds.state_ == dsFilter) ds.Error(Msg(msg::kRowBeingComputed));
+  ds_.action_ = this;
+}
+
+TDataSet::ActionScope::~ActionScope() { ds_.action_ = outer_; }
+
+template <typename F>
+void TDataSet::ActionScope::Wait(F&& f) {
+  ++waiting_;
+  const auto done = qScopeGuard([this] { --waiting_; });
+  f();
+}
+
+bool TDataSet::ActionScope::Run(const Event& handler) {
+  if (ended_) return false;
+  if (handler) Wait([&] { handler(ds_); });
+  return !ended_;
+}
+
+void TDataSet::Changed() {
+  bool ends = false;
+  for (ActionScope* a = action_; a; a = a->outer_) {
+    ends = ends || a->waiting_ > 0;
+    if (ends) a->ended_ = true;
+  }
+}
+
 uint32_t TDataSet::ActiveRecord() const {
   if (override_ != kNone) return override_;
   if (state_ == dsEdit || state_ == dsInsert) return edit_.rec;
@@ -296,10 +324,17 @@ void TDataSet::DataEvent(TDataEvent event, TField* field) {
       pendingChange_ = true;
     return;
   }
-  const std::vector<TDataSource*> sources = sources_;
-  for (TDataSource* s : sources)
-    if (std::find(sources_.begin(), sources_.end(), s) != sources_.end())
-      s->DataEvent(event, field);
+  const auto tell = [&] {
+    const std::vector<TDataSource*> sources = sources_;
+    for (TDataSource* s : sources)
+      if (std::find(sources_.begin(), sources_.end(), s) != sources_.end())
+        s->DataEvent(event, field);
+  };
+  // The running action waits on the listeners as on a handler.
+  if (action_)
+    action_->Wait(tell);
+  else
+    tell();
 }
 
 void TDataSet::AddDataSource(TDataSource* source) {

@@ -9,6 +9,17 @@
 // thrown by a Before handler cancels the action and leaves the state as it was; it reaches
 // the caller unchanged.
 //
+// Handlers run between an action's steps, and so do the data sources' listeners. One that
+// changes the dataset there (closes, opens, reloads or empties it, ends or begins an edit,
+// moves to another record, deletes a row, or filters, sorts or undoes the rows) ends the
+// action: it takes no further step and runs no further handler, so no After handler runs for
+// a step that did not happen and nothing is applied to a row that is gone or to another row;
+// the dataset stays as the handler left it. A handler that only reads the dataset or writes
+// the edit's fields leaves the action alone. Close is the one exception: see there.
+// Calculated fields and filters only read: an action started while a row is computed
+// (dsCalcFields) or filtered (dsFilter) raises EDatabaseError
+// "<dataset>: No se puede realizar esta operación mientras se calcula o se filtra un registro".
+//
 // The implementation is split by concern: DataSet.cpp (fields, cell values, the active
 // record, calculated fields, notifications), DataSetCursor.cpp (moving, bookmarks, locate,
 // the rows' order and filter), DataSetEditing.cpp (the edit states), DataSetLoad.cpp
@@ -53,7 +64,8 @@ enum TDataEvent {
   deUpdateState,    // the state changed
 };
 
-// A row's place that survives inserts, deletes and filters (until the dataset closes).
+// A row's place that survives inserts, deletes and filters (until the dataset closes or
+// its rows are replaced).
 struct TBookmark {
   uint32_t row = RecordTable::kNone;
   quint64 generation = 0;
@@ -101,14 +113,20 @@ class TDataSet : public QObject {
   bool Active() const { return state_ != dsInactive; }
   void SetActive(bool active);
   // Runs BeforeOpen, loads the rows, moves to the first row, runs AfterOpen and AfterScroll.
+  // A BeforeOpen handler that opened the dataset itself leaves nothing to load.
   void Open();
   // Runs BeforeClose, drops rows and made-from-result fields (an edit is lost), AfterClose.
+  // Whatever a BeforeClose handler did (posting, cancelling, a reload) is closed with the
+  // rest; one that closed the dataset itself leaves nothing to close: Close returns there.
   void Close();
   TDataSetState State() const { return state_; }
   // True once a field of the edit buffer was set.
   bool Modified() const { return edit_.modified; }
 
   // ---- navigation (pending edits are posted first, as the runtime does) ----
+  // A move is BeforeScroll, the cursor moves, AfterScroll. One that a handler ends (a
+  // BeforePost that does not post, a BeforeScroll that moves, empties or closes the dataset)
+  // leaves the cursor where the handler put it.
   void First();
   void Last();
   void Next();
@@ -133,8 +151,8 @@ class TDataSet : public QObject {
   // -1, 0 or 1 by the rows' order; a null bookmark comes first.
   int CompareBookmarks(const TBookmark& a, const TBookmark& b) const;
   // Moves to the first visible row whose `keyFields` (";"-separated) equal `keyValues` (one
-  // value, or a QVariantList for several fields); true when found. Partial keys match text
-  // fields by prefix.
+  // value, or a QVariantList for several fields); true when found and moved to (false too
+  // when a BeforeScroll handler ended the move). Partial keys match text fields by prefix.
   bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0);
   // The `resultFields` value(s) of the first row matching exactly, without moving; Null when
   // none matches. Several result fields give a QVariantList.
@@ -148,18 +166,27 @@ class TDataSet : public QObject {
 
   // ---- editing ----
   // New row at the end / before the current row: BeforeInsert, BeforeScroll, OnNewRecord,
-  // AfterInsert, AfterScroll.
+  // AfterInsert, AfterScroll. A pending edit is posted first. A Before handler that moves,
+  // empties or closes the dataset leaves no new row; an OnNewRecord or AfterInsert handler
+  // that does so, or cancels, ends the insert there.
   void Append();
   void Insert();
-  // BeforeEdit, AfterEdit; on an empty dataset it inserts.
+  // BeforeEdit, AfterEdit; on an empty dataset it inserts. A BeforeEdit handler that moves,
+  // empties or closes the dataset leaves no edit.
   void Edit();
   // Controls write their edits, BeforePost, required fields, the row is written (and applied
-  // when the dataset applies each change), AfterPost. A BeforePost handler that ends the edit
-  // itself (Cancel, EmptyDataSet) leaves nothing to post: Post returns there.
+  // when the dataset applies each change, before the views hear of it), AfterPost. A
+  // BeforePost handler that ends the edit itself (Cancel, EmptyDataSet, Close, a move)
+  // leaves nothing to post: Post returns there.
   void Post();
-  // BeforeCancel, the edit is dropped, AfterCancel.
+  // BeforeCancel, the edit is dropped, AfterCancel (and AfterScroll after an insert). A
+  // BeforeCancel handler that ends the edit itself (posting it, a move, Close) leaves
+  // nothing to drop.
   void Cancel();
-  // BeforeDelete, BeforeScroll, the row goes, AfterDelete, AfterScroll.
+  // BeforeDelete, BeforeScroll, the row goes (and is applied when the dataset applies each
+  // change, before the views hear of it), AfterDelete, AfterScroll. A Before handler that
+  // ends the edit, moves to another record, deletes one, empties or closes the dataset ends
+  // the delete: Delete itself removes no row.
   void Delete();
   // Posts a modified edit, cancels an unmodified one.
   void CheckBrowseMode();
@@ -223,7 +250,7 @@ class TDataSet : public QObject {
   int ApplyUpdates(int maxErrors = -1);
   // The message of the last refused apply ("" after a successful one).
   const QString& LastApplyError() const { return lastApplyError_; }
-  // Deletes every row and the change log; the dataset stays open.
+  // Deletes every row and the change log; the dataset stays open, its bookmarks mark nothing.
   void EmptyDataSet();
 
   // ---- data packets ----
@@ -275,10 +302,6 @@ class TDataSet : public QObject {
   friend class DataSetLoader;
 
   static constexpr uint32_t kNone = RecordTable::kNone;
-  // Runs an event's handler when there is one.
-  static void Call(const Event& e, TDataSet& ds) {
-    if (e) e(ds);
-  }
 
   enum RowStatus : uint8_t { kUnmodified, kModified, kInserted, kDeleted, kDead };
   struct Row {
@@ -316,6 +339,37 @@ class TDataSet : public QObject {
     const TDataSetState savedState_;
   };
 
+  // One action (open, close, a move, insert, edit, post, cancel, delete, emptying...) while
+  // it runs; actions nest, a handler's own action inside the one that ran the handler. The
+  // action runs its handlers through Run, and the data sources hear of it meanwhile: while
+  // either runs the action waits on it. A change of the dataset (Changed) ends the innermost
+  // waiting action and every action around that one; so a change a handler or a listener
+  // makes ends the action that ran it, and an action's own changes end none of its own.
+  // Refuses to start while a row is computed or filtered.
+  class ActionScope {
+   public:
+    explicit ActionScope(TDataSet& ds);
+    ~ActionScope();
+    Q_DISABLE_COPY_MOVE(ActionScope)
+    // Runs `handler` (when there is one) unless the action has ended; true while it stands.
+    bool Run(const Event& handler);
+    // False once a handler or a listener changed the dataset.
+    bool Stands() const { return !ended_; }
+
+   private:
+    friend class TDataSet;
+    // Runs `f` as a handler or listener of the action.
+    template <typename F>
+    void Wait(F&& f);
+    TDataSet& ds_;
+    ActionScope* const outer_;
+    int waiting_ = 0;  // handlers or listeners running for it now
+    bool ended_ = false;
+  };
+  // The dataset's state, rows or current record changed: ends the running actions that wait
+  // on a handler or a listener, and those around them.
+  void Changed();
+
   // fields
   TField* MakeField(const QString& name, TFieldType type, int size, TFieldKind kind,
                     bool persistent);
@@ -346,11 +400,17 @@ class TDataSet : public QObject {
   void EnsureActiveCalc();
 
   // editing
+  // Makes `state` the state; true when it changed. SetState also tells the data sources.
+  bool SwitchState(TDataSetState state);
   void SetState(TDataSetState state);
   // Frees the edit buffer's record (unless Post took it) and forgets the edit.
   void DropEditBuffer();
   // Ends an edit or insert: the buffer is dropped and the state returns to browse.
   void EndEdit();
+  // Runs the rest of a post or delete (`finish`: the row's calculated fields, its apply),
+  // then tells the data sources that the state (when `stateChanged`) and the rows changed,
+  // also when `finish` fails: the views hear of the row once it is applied or refused.
+  void FinishAndTell(bool stateChanged, const std::function<void()>& finish);
   void BeginInsertAppend(bool append);
   void CheckRequiredFields();
   void WriteField(TField& field, const QVariant& typedValue);
@@ -388,6 +448,7 @@ class TDataSet : public QObject {
   // row) and its row.
   uint32_t override_ = RecordTable::kNone;
   uint32_t overrideRow_ = RecordTable::kNone;
+  ActionScope* action_ = nullptr;  // the innermost running action
   const TField* validatingField_ = nullptr;
   QVariant validatingValue_;
   quint64 generation_ = 1;

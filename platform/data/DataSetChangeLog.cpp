@@ -62,6 +62,7 @@ void TDataSet::ResetRow(uint32_t rowId) {
 }
 
 void TDataSet::CancelUpdates() {
+  const ActionScope action(*this);
   CheckActive();
   if (state_ == dsEdit || state_ == dsInsert) Cancel();
   const uint32_t current = CurrentRowId();
@@ -75,6 +76,7 @@ void TDataSet::CancelUpdates() {
 }
 
 void TDataSet::RevertRecord() {
+  const ActionScope action(*this);
   CheckActive();
   if (state_ == dsEdit || state_ == dsInsert) return Cancel();
   if (!HasCurrent()) return;
@@ -83,6 +85,7 @@ void TDataSet::RevertRecord() {
   ResetRow(id);
   if (inserted) {
     view_.erase(view_.begin() + cursor_);
+    Changed();
     MoveTo(std::min(cursor_, int(view_.size()) - 1));
     eof_ = view_.empty();
   }
@@ -206,6 +209,7 @@ int TDataSet::ApplyUpdates(int maxErrors) {
 }
 
 void TDataSet::EmptyDataSet() {
+  const ActionScope action(*this);
   CheckActive();
   CheckCanModify();
   if (state_ == dsEdit || state_ == dsInsert) EndEdit();

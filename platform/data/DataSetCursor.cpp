@@ -15,40 +15,40 @@ namespace data {
 // ---------------------------------------------------------------- cursor
 
 void TDataSet::MoveTo(int position) {
-  if (view_.empty()) {
-    cursor_ = -1;
-    return;
-  }
-  cursor_ = std::clamp(position, 0, int(view_.size()) - 1);
+  const uint32_t was = CurrentRowId();
+  cursor_ = view_.empty() ? -1 : std::clamp(position, 0, int(view_.size()) - 1);
+  if (CurrentRowId() != was) Changed();
   EnsureCalc(CurrentRowId());
 }
 
 void TDataSet::Scrolled() { DataEvent(deDataSetScroll); }
 
 void TDataSet::First() {
+  ActionScope action(*this);
   CheckBrowseMode();
-  Call(BeforeScroll, *this);
+  if (!action.Run(BeforeScroll)) return;
   MoveTo(0);
   bof_ = true;
   eof_ = view_.empty();
   Scrolled();
-  Call(AfterScroll, *this);
+  action.Run(AfterScroll);
 }
 
 void TDataSet::Last() {
+  ActionScope action(*this);
   CheckBrowseMode();
-  Call(BeforeScroll, *this);
+  if (!action.Run(BeforeScroll)) return;
   MoveTo(int(view_.size()) - 1);
   eof_ = true;
   bof_ = view_.empty();
   Scrolled();
-  Call(AfterScroll, *this);
+  action.Run(AfterScroll);
 }
 
 int TDataSet::MoveBy(int distance) {
+  ActionScope action(*this);
   CheckBrowseMode();
-  if (distance == 0) return 0;
-  Call(BeforeScroll, *this);
+  if (distance == 0 || !action.Run(BeforeScroll)) return 0;
   const int size = int(view_.size());
   if (size == 0) {
     bof_ = eof_ = true;
@@ -71,7 +71,7 @@ int TDataSet::MoveBy(int distance) {
   if (moved != 0) {
     MoveTo(cursor_ + moved);
     Scrolled();
-    Call(AfterScroll, *this);
+    action.Run(AfterScroll);
   }
   return moved;
 }
@@ -85,15 +85,15 @@ int TDataSet::RecNo() const {
 }
 
 void TDataSet::SetRecNo(int recNo) {
+  ActionScope action(*this);
   CheckBrowseMode();
   if (view_.empty()) return;
   const int target = std::clamp(recNo, 1, int(view_.size())) - 1;
-  if (target == cursor_) return;
-  Call(BeforeScroll, *this);
+  if (target == cursor_ || !action.Run(BeforeScroll)) return;
   MoveTo(target);
   bof_ = eof_ = false;
   Scrolled();
-  Call(AfterScroll, *this);
+  action.Run(AfterScroll);
 }
 
 int TDataSet::RecordCount() const { return Active() ? int(view_.size()) : 0; }
@@ -117,13 +117,14 @@ bool TDataSet::BookmarkValid(const TBookmark& b) const {
 }
 
 void TDataSet::GotoBookmark(const TBookmark& b) {
+  ActionScope action(*this);
   CheckBrowseMode();
   if (!BookmarkValid(b)) Error(Msg(msg::kRecordNotFound));
-  Call(BeforeScroll, *this);
+  if (!action.Run(BeforeScroll)) return;
   MoveTo(int(std::find(view_.begin(), view_.end(), b.row) - view_.begin()));
   bof_ = eof_ = false;
   Scrolled();
-  Call(AfterScroll, *this);
+  action.Run(AfterScroll);
 }
 
 int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
@@ -197,14 +198,14 @@ int TDataSet::FindRow(const QString& keyFields, const QVariant& keyValues, TLoca
 }
 
 bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) {
+  ActionScope action(*this);
   CheckBrowseMode();
   const int found = FindRow(keyFields, keyValues, options);
-  if (found < 0) return false;
-  Call(BeforeScroll, *this);
+  if (found < 0 || !action.Run(BeforeScroll)) return false;
   MoveTo(found);
   bof_ = eof_ = false;
   Scrolled();
-  Call(AfterScroll, *this);
+  action.Run(AfterScroll);
   return true;
 }
 
@@ -254,6 +255,7 @@ bool TDataSet::PassesFilter(uint32_t rowId) {
 }
 
 void TDataSet::SortRows(const QString& fieldName, bool descending) {
+  const ActionScope action(*this);
   TField* field = FieldByName(fieldName);
   CheckActive();
   CheckBrowseMode();
@@ -302,6 +304,7 @@ void TDataSet::SortRows(const QString& fieldName, bool descending) {
 }
 
 void TDataSet::RebuildView() {
+  Changed();
   view_.clear();
   view_.reserve(order_.size());
   for (uint32_t id : order_)
@@ -309,6 +312,7 @@ void TDataSet::RebuildView() {
 }
 
 void TDataSet::Refilter() {
+  const ActionScope action(*this);
   if (!Active()) return;
   CheckBrowseMode();
   CompileFilter();

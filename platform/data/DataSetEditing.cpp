@@ -11,10 +11,15 @@ namespace data {
 
 // ---------------------------------------------------------------- editing
 
-void TDataSet::SetState(TDataSetState state) {
-  if (state_ == state) return;
+bool TDataSet::SwitchState(TDataSetState state) {
+  if (state_ == state) return false;
   state_ = state;
-  DataEvent(deUpdateState);
+  Changed();
+  return true;
+}
+
+void TDataSet::SetState(TDataSetState state) {
+  if (SwitchState(state)) DataEvent(deUpdateState);
 }
 
 void TDataSet::DropEditBuffer() {
@@ -25,6 +30,20 @@ void TDataSet::DropEditBuffer() {
 void TDataSet::EndEdit() {
   DropEditBuffer();
   SetState(dsBrowse);
+}
+
+void TDataSet::FinishAndTell(bool stateChanged, const std::function<void()>& finish) {
+  const auto tell = [&] {
+    if (stateChanged) DataEvent(deUpdateState);
+    DataEvent(deDataSetChange);
+  };
+  try {
+    finish();
+  } catch (...) {
+    tell();
+    throw;
+  }
+  tell();
 }
 
 void TDataSet::CheckBrowseMode() {
@@ -43,40 +62,43 @@ void TDataSet::UpdateRecord() {
 }
 
 void TDataSet::BeginInsertAppend(bool append) {
+  ActionScope action(*this);
   CheckBrowseMode();
   CheckCanModify();
-  Call(BeforeInsert, *this);
-  Call(BeforeScroll, *this);
+  if (!action.Run(BeforeInsert) || !action.Run(BeforeScroll)) return;
   edit_ = {.rec = table_.NewRecord(),
            .insertPos = append || view_.empty() ? int(view_.size()) : std::max(cursor_, 0)};
   SetState(dsInsert);
   try {
-    Call(OnNewRecord, *this);
+    if (!action.Run(OnNewRecord)) return;
     CalculateRecord(edit_.rec, kNone);
   } catch (...) {
-    EndEdit();
-    DataEvent(deDataSetChange);
+    // The insert is dropped unless a handler already ended it.
+    if (action.Stands()) {
+      EndEdit();
+      DataEvent(deDataSetChange);
+    }
     throw;
   }
   edit_.modified = false;
   DataEvent(deDataSetChange);
-  Call(AfterInsert, *this);
-  Call(AfterScroll, *this);
+  if (action.Run(AfterInsert)) action.Run(AfterScroll);
 }
 
 void TDataSet::Append() { BeginInsertAppend(true); }
 void TDataSet::Insert() { BeginInsertAppend(false); }
 
 void TDataSet::Edit() {
+  ActionScope action(*this);
   CheckActive();
   if (state_ == dsEdit || state_ == dsInsert) return;
   if (view_.empty()) return Insert();
   CheckCanModify();
-  Call(BeforeEdit, *this);
+  if (!action.Run(BeforeEdit)) return;
   const uint32_t rowId = CurrentRowId();
   edit_ = {.rec = table_.CopyRecord(rows_[rowId].cur), .row = rowId};
   SetState(dsEdit);
-  Call(AfterEdit, *this);
+  action.Run(AfterEdit);
 }
 
 void TDataSet::CheckRequiredFields() {
@@ -87,13 +109,13 @@ void TDataSet::CheckRequiredFields() {
 }
 
 void TDataSet::Post() {
+  ActionScope action(*this);
   CheckActive();
   if (state_ != dsEdit && state_ != dsInsert) return;
   UpdateRecord();
-  Call(BeforePost, *this);
-  InternalBeforePost();
-  // A handler that ended the edit (cancelled it, emptied the dataset) left nothing to post.
-  if (state_ != dsEdit && state_ != dsInsert) return;
+  // A handler that ended the edit (cancelled it, emptied the dataset) left nothing to post;
+  // the subclass's own writes run fields' handlers too.
+  if (!action.Run(BeforePost) || !action.Run([this](TDataSet&) { InternalBeforePost(); })) return;
   CheckRequiredFields();
   uint32_t rowId;
   bool changed = true;
@@ -132,39 +154,45 @@ void TDataSet::Post() {
     }
   }
   bof_ = eof_ = false;
-  EndEdit();
-  rows_[rowId].calcDone = false;
-  if (filtered_ && !PassesFilter(rowId)) {
-    view_.erase(view_.begin() + cursor_);
-    if (cursor_ >= int(view_.size())) cursor_ = int(view_.size()) - 1;
-    eof_ = view_.empty();
-    bof_ = view_.empty();
-  }
-  EnsureCalc(CurrentRowId());
-  DataEvent(deDataSetChange);
-  if (changed && ApplyEachChange()) ApplyRows({rowId});
-  Call(AfterPost, *this);
+  DropEditBuffer();
+  SwitchState(dsBrowse);
+  FinishAndTell(true, [&] {
+    rows_[rowId].calcDone = false;
+    if (filtered_ && !PassesFilter(rowId)) {
+      view_.erase(view_.begin() + cursor_);
+      if (cursor_ >= int(view_.size())) cursor_ = int(view_.size()) - 1;
+      eof_ = view_.empty();
+      bof_ = view_.empty();
+    }
+    EnsureCalc(CurrentRowId());
+    if (changed && ApplyEachChange()) ApplyRows({rowId});
+  });
+  action.Run(AfterPost);
 }
 
 void TDataSet::Cancel() {
+  ActionScope action(*this);
   CheckActive();
   if (state_ != dsEdit && state_ != dsInsert) return;
-  Call(BeforeCancel, *this);
+  if (!action.Run(BeforeCancel)) return;
   const bool wasInsert = state_ == dsInsert;
   EndEdit();
   DataEvent(deDataSetChange);
-  Call(AfterCancel, *this);
-  if (wasInsert && !IsEmpty()) Call(AfterScroll, *this);
+  if (action.Run(AfterCancel) && wasInsert && !IsEmpty()) action.Run(AfterScroll);
 }
 
 void TDataSet::Delete() {
+  ActionScope action(*this);
   CheckActive();
   if (state_ == dsInsert) return Cancel();
   if (view_.empty()) Error(Msg(msg::kDataSetEmpty));
   CheckCanModify();
-  Call(BeforeDelete, *this);
-  Call(BeforeScroll, *this);
-  if (state_ == dsEdit) EndEdit();
+  if (!action.Run(BeforeDelete) || !action.Run(BeforeScroll)) return;
+  const bool edited = state_ == dsEdit;
+  if (edited) {
+    DropEditBuffer();
+    SwitchState(dsBrowse);
+  }
   const uint32_t rowId = CurrentRowId();
   Row& row = rows_[rowId];
   const bool wasInserted = row.status == kInserted;
@@ -186,11 +214,12 @@ void TDataSet::Delete() {
     eof_ = false;
   }
   bof_ = view_.empty();
-  EnsureCalc(CurrentRowId());
-  DataEvent(deDataSetChange);
-  if (!wasInserted && ApplyEachChange()) ApplyRows({rowId});
-  Call(AfterDelete, *this);
-  Call(AfterScroll, *this);
+  Changed();
+  FinishAndTell(edited, [&] {
+    EnsureCalc(CurrentRowId());
+    if (!wasInserted && ApplyEachChange()) ApplyRows({rowId});
+  });
+  if (action.Run(AfterDelete)) action.Run(AfterScroll);
 }
 
 void TDataSet::AppendRecord(const QVariantList& values) {

@@ -273,10 +273,11 @@ RowSink& TDataSet::Loader() {
 }
 
 void TDataSet::OpenWith(const std::function<void()>& load) {
-  Call(BeforeOpen, *this);
+  ActionScope action(*this);
+  // A handler that opened the dataset itself left nothing to load.
+  if (!action.Run(BeforeOpen)) return;
   try {
     DropRows();
-    ++generation_;
     load();
     if (table_.ColumnCount() == 0 && !fields_.empty()) BindFields({});
     if (filtered_) CompileFilter();
@@ -296,8 +297,7 @@ void TDataSet::OpenWith(const std::function<void()>& load) {
   SetState(dsBrowse);
   DataEvent(deLayoutChange);
   DataEvent(deDataSetChange);
-  Call(AfterOpen, *this);
-  if (!IsEmpty()) Call(AfterScroll, *this);
+  if (action.Run(AfterOpen) && !IsEmpty()) action.Run(AfterScroll);
 }
 
 void TDataSet::OpenInMemory() {
@@ -355,8 +355,11 @@ void TDataSet::LoadPacket(const DataPacket& packet) {
 }
 
 void TDataSet::Close() {
+  const ActionScope action(*this);
   if (!Active()) return;
-  Call(BeforeClose, *this);
+  // Closing ends whatever the handler began; only a close of its own leaves nothing to do.
+  if (BeforeClose) BeforeClose(*this);
+  if (!Active()) return;
   DropRows();
   std::erase_if(fields_, [](const std::unique_ptr<TField>& f) { return !f->persistent_; });
   for (auto& f : fields_) f->slot_ = -1;
@@ -366,10 +369,13 @@ void TDataSet::Close() {
   SetState(dsInactive);
   DataEvent(deLayoutChange);
   DataEvent(deDataSetChange);
-  Call(AfterClose, *this);
+  if (AfterClose) AfterClose(*this);
 }
 
 void TDataSet::DropRows() {
+  // Bookmarks of the rows dropped mark nothing from now on.
+  ++generation_;
+  Changed();
   DropEditBuffer();
   rows_.clear();
   order_.clear();

@@ -10,36 +10,14 @@
 #include "platform/data/DataSource.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variants.h"
+#include "tests/platform/data/EventLog.h"
 #include "tests/platform/data/MemoryDataSet.h"
 
 namespace {
 
 using namespace data;
+using datatest::EventLog;
 using datatest::MemoryDataSet;
-
-// Records every event of a dataset, in order.
-struct EventLog {
-  std::vector<std::string> events;
-  void Attach(TDataSet& ds) {
-    auto rec = [this](const char* name) {
-      return [this, name](TDataSet&) { events.push_back(name); };
-    };
-    ds.BeforeOpen = rec("BeforeOpen"), ds.AfterOpen = rec("AfterOpen");
-    ds.BeforeClose = rec("BeforeClose"), ds.AfterClose = rec("AfterClose");
-    ds.BeforeInsert = rec("BeforeInsert"), ds.AfterInsert = rec("AfterInsert");
-    ds.BeforeEdit = rec("BeforeEdit"), ds.AfterEdit = rec("AfterEdit");
-    ds.BeforePost = rec("BeforePost"), ds.AfterPost = rec("AfterPost");
-    ds.BeforeCancel = rec("BeforeCancel"), ds.AfterCancel = rec("AfterCancel");
-    ds.BeforeDelete = rec("BeforeDelete"), ds.AfterDelete = rec("AfterDelete");
-    ds.BeforeScroll = rec("BeforeScroll"), ds.AfterScroll = rec("AfterScroll");
-    ds.OnNewRecord = rec("OnNewRecord");
-  }
-  std::string Text() const {
-    std::string s;
-    for (const auto& e : events) s += (s.empty() ? "" : " ") + e;
-    return s;
-  }
-};
 
 // ---------------------------------------------------------------- event order
 

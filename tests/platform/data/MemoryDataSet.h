@@ -27,6 +27,8 @@ class MemoryDataSet : public data::TDataSet {
   explicit MemoryDataSet(int rows = 5, QObject* parent = nullptr) : TDataSet(parent), rows_(rows) {
     setObjectName(QStringLiteral("QryPrueba"));
   }
+  // The number of rows the next open reads.
+  void SetRows(int rows) { rows_ = rows; }
 
  protected:
   void InternalOpen() override {
