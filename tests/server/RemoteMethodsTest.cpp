@@ -64,6 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "SELECT COUNT(*) FROM NM_DESDO WHERE COD_EMPR = 3",
                 qint64(0),
                 nullptr},
+        SqlCase{"statement_cut_by_a_null_character",
+                {QStringLiteral("UPDATE NM_DESDO SET NUM_CUOT = 5 WHERE COD_EMPR = 2\0 AND "
+                                "COD_EMPR = 999")},
+                1,
+                nullptr,
+                {},
+                "La sentencia contiene un carácter nulo."},
         SqlCase{"group_delete_keeps_other_companies",
                 {"DELETE NM_DESDO WHERE COD_EMPR = 3"},
                 0,
