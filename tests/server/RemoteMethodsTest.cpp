@@ -235,7 +235,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "tiene 2 parámetro(s) y se recibieron 1 valor(es).",
                    "tiene 2 parámetro(s) y se recibieron 1 valor(es)."},
         MarkerCase{"named_and_question_mark", "COD_EMPR = :E AND ? IS NULL", {2, Null()}, nullptr,
-                   nullptr}));
+                   nullptr},
+        // Texts and comments keep what looks like a marker as it is, and take no value.
+        MarkerCase{"comment_holding_a_name", "/* nota:B */ COD_EMPR = :E", {2}, nullptr, nullptr},
+        MarkerCase{"comment_holding_a_quote", "COD_EMPR = 2 -- it's\n AND COD_EMPR = :E", {2},
+                   nullptr, nullptr},
+        MarkerCase{"comment_before_numbered_markers",
+                   "/* ? */ COD_EMPR = CAST(? AS INTEGER) AND CAST($1 AS TEXT) = '2' AND "
+                   "CAST($2 AS INTEGER) = 7",
+                   {2, 7}, "tiene 3 parámetro(s) y se recibieron 2 valor(es).", nullptr},
+        MarkerCase{"dollar_text_holding_markers", "COD_EMPR = 2 AND $$a:b ? 'c$$ = 'a:b ? ''c'",
+                   {}, "sin cerrar", nullptr},
+        MarkerCase{"escape_text_holding_a_name", "COD_EMPR = 2 AND E'it\\'s :b' = 'it''s :b'", {},
+                   "sin cerrar", nullptr},
+        MarkerCase{"slice_colon", "COD_EMPR = 2 AND (ARRAY[1, 2, 3])[1:2] = ARRAY[1, 2]", {},
+                   "syntax error", nullptr}));
 
 struct DiviCase {
   const char* name;
