@@ -347,6 +347,8 @@ std::ostream& operator<<(std::ostream& os, const CompanyCase& c) { return os << 
 
 class AssignCompany : public ServerTest, public ::testing::WithParamInterface<CompanyCase> {};
 
+// A company the user may not work in, or a value that is no company code (one a plain
+// conversion would wrap or round into another company), is refused.
 TEST_P(AssignCompany, OnlyTheUsersCompanies) {
   const CompanyCase& c = GetParam();
   const protocol::Response r =
@@ -358,7 +360,14 @@ INSTANTIATE_TEST_SUITE_P(Methods, AssignCompany,
                          ::testing::Values(CompanyCase{"own_company", "MLOPEZ", 2, true},
                                            CompanyCase{"no_company", "MLOPEZ", 0, true},
                                            CompanyCase{"other_company", "MLOPEZ", 3, false},
-                                           CompanyCase{"not_a_number", "JPEREZ", "x", false}));
+                                           CompanyCase{"not_a_number", "JPEREZ", "x", false},
+                                           CompanyCase{"own_company_as_text", "MLOPEZ", " 2 ", true},
+                                           CompanyCase{"own_company_as_a_float", "MLOPEZ", 2.0, true},
+                                           CompanyCase{"fraction", "MLOPEZ", 1.5, false},
+                                           CompanyCase{"wraps_into_own_company", "MLOPEZ",
+                                                       qint64(4294967298LL), false},
+                                           CompanyCase{"huge_float", "MLOPEZ", 1e300, false},
+                                           CompanyCase{"truth_value", "JPEREZ", true, false}));
 
 struct UnknownCase {
   const char* name;
