@@ -75,6 +75,11 @@ std::unique_ptr<SqlStatement> Executor::Prepare(const QString& statement, bool c
     if (statement.trimmed().isEmpty()) {
       throw rtl::EDatabaseError(QStringLiteral("La sentencia está vacía."));
     }
+    // Both engines read a statement only up to a null character: what follows it would be
+    // checked here but never run.
+    if (statement.contains(QChar(0))) {
+      throw rtl::EDatabaseError(QStringLiteral("La sentencia contiene un carácter nulo."));
+    }
     if (HasSecondStatement(statement, dialect_.Lexing())) {
       throw rtl::EDatabaseError(
           QStringLiteral("Solo se admite una sentencia por solicitud; la segunda sentencia "

@@ -40,7 +40,8 @@ class Executor {
   QSqlDatabase& Database() { return db_; }
   const SqlDialect& Dialect() const { return dialect_; }
 
-  // Prepares one statement; `client` checks it is a single statement and prepares it
+  // Prepares one statement; `client` checks it is a single statement without a null
+  // character (where both engines stop reading) and prepares it
   // under the client guard (the caller keeps a ClientGuard alive while it runs). `names`
   // receives its parameter names, one per marker. rtl::EDatabaseError with the engine's
   // text when the engine refuses it.

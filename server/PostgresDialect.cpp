@@ -225,13 +225,15 @@ QHash<QString, QList<int>> knownCasts;
 // runs, its values known: a marker whose type the statement leaves open (":P IS NULL",
 // "SELECT :P") takes the type of its value, as the other engines give it. One without
 // values runs as it is, since the engine prepares only statements that read or write rows.
+// Its text is kept as PgTextForQtSql writes it, so QtSql's own search for markers finds the
+// code's "?" markers only.
 class PgStatement : public QtSqlStatement {
  public:
   PgStatement(QSqlDatabase& db, const PostgresDialect& dialect, const QString& text, bool guarded)
       : QtSqlStatement(db, dialect),
         db_(db),
-        text_(text),
-        markers_(MarkerPositions(text, rtl::SqlEngine::Postgres)),
+        text_(PgTextForQtSql(text)),
+        markers_(MarkerPositions(text_, rtl::SqlEngine::Postgres)),
         guarded_(guarded) {
     const int count = PgParameterCount(text_, markers_.size());
     values_.resize(count);

@@ -1,5 +1,7 @@
 #include "server/RemoteMethods.h"
 
+#include <cmath>
+#include <limits>
 #include <optional>
 
 #include "platform/rtl/DateTime.h"
@@ -40,15 +42,43 @@ CallResponse Answer(QVariant result, QVariantList args) {
   return response;
 }
 
+// The company number a client gives: a whole number a company code (COD_EMPR, a small
+// integer) holds, as a number without fraction or as its text; null for anything else (a
+// fraction, a number beyond the code's range, which a plain conversion would wrap or round
+// into another company, a truth value, a list).
+std::optional<int> CompanyNumber(const QVariant& value) {
+  qint64 number = 0;
+  bool ok = false;
+  switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      const double d = value.toDouble();
+      ok = std::isfinite(d) && std::trunc(d) == d && std::abs(d) < 1e6;
+      number = ok ? qint64(d) : 0;
+      break;
+    }
+    case QMetaType::Bool:
+      break;
+    default:
+      number = value.toLongLong(&ok);
+      break;
+  }
+  if (!ok || number < std::numeric_limits<qint16>::min() ||
+      number > std::numeric_limits<qint16>::max()) {
+    return std::nullopt;
+  }
+  return int(number);
+}
+
 CallResponse AsignaEmpresa(Executor& executor, SessionStore& sessions, const QString& token,
                            const Session& session, const CallRequest& request) {
   if (request.args.isEmpty()) BadArguments(request.method);
   const QVariant first = request.args[0];
   const QVariant value =
       IsList(first) ? (first.toList().isEmpty() ? QVariant() : first.toList()[0]) : first;
-  bool ok = false;
-  const int company = value.toInt(&ok);
-  if (!ok) BadArguments(request.method);
+  const std::optional<int> number = CompanyNumber(value);
+  if (!number) BadArguments(request.method);
+  const int company = *number;
   if (company != 0) {
     const protocol::RowSet rows =
         executor.Select(QStringLiteral("SELECT COUNT(*) FROM GN_UEMPR"

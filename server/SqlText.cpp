@@ -13,6 +13,21 @@ qsizetype FirstSemicolon(const QList<rtl::SqlToken>& code) {
   return -1;
 }
 
+// Whether QtSql's search for markers could take part of `text` for a marker or a quote.
+bool QtSqlMayMisread(QStringView text) {
+  for (QChar c : text)
+    if (c == u'?' || c == u':' || c == u'\'' || c == u'"' || c == u'`') return true;
+  return false;
+}
+
+// The body of a dollar or E'…' text token, as written, or an empty view for any other token.
+QStringView QuotedBody(const rtl::SqlToken& token, QStringView raw) {
+  if (token.kind != SqlTokenKind::Text || !token.closed) return {};
+  if (raw.startsWith(u'$')) return token.value;
+  if (raw.startsWith(u'E') || raw.startsWith(u'e')) return raw.mid(2, raw.size() - 3);
+  return {};
+}
+
 }  // namespace
 
 QStringList ParameterNames(const QString& statement, rtl::SqlEngine engine) {
@@ -75,6 +90,27 @@ QList<qsizetype> MarkerPositions(const QString& text, rtl::SqlEngine engine) {
       if (text[i] == u'?') positions.append(i);
   }
   return positions;
+}
+
+QString PgTextForQtSql(const QString& text) {
+  QString result;
+  result.reserve(text.size());
+  for (const rtl::SqlToken& token : rtl::SqlTokens(text, rtl::SqlEngine::Postgres)) {
+    const QStringView raw = token.text(text);
+    if (token.kind == SqlTokenKind::Comment && token.closed) {
+      result += u' ';
+    } else if (token.kind == SqlTokenKind::Operator && raw == u":") {
+      result += QLatin1String(": ");
+    } else if (const QStringView body = QuotedBody(token, raw);
+               QtSqlMayMisread(body) && !token.value.contains(QChar(0))) {
+      result += u'\'';
+      result += QString(token.value).replace(u'\'', QLatin1String("''"));
+      result += u'\'';
+    } else {
+      result += raw;
+    }
+  }
+  return result;
 }
 
 }  // namespace server

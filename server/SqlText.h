@@ -44,4 +44,14 @@ QString WithDeleteFrom(const QString& statement, rtl::SqlEngine engine);
 // texts, quoted names and comments), in order.
 QList<qsizetype> MarkerPositions(const QString& text, rtl::SqlEngine engine);
 
+// `text`, as PostgreSQL reads it, written so that QtSql's driver finds in it only the "?"
+// markers of the code: before it prepares a statement, the driver takes every "?" and
+// every ":name" it meets outside its own idea of quotes ('…', "…", `…`) for a marker,
+// comments and $tag$…$tag$ and E'…' texts included. Comments become a blank, a dollar or
+// E'…' text holding ? : ' " or ` becomes the plain '…' text of the same value (the server
+// keeps standard_conforming_strings on), and a lone ":" (a slice) is followed by a blank.
+// The engine reads the result as it reads `text`; an unclosed token, or a text whose value
+// holds a null character, is left as it is for the engine to refuse.
+QString PgTextForQtSql(const QString& text);
+
 }  // namespace server

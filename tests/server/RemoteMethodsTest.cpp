@@ -64,6 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "SELECT COUNT(*) FROM NM_DESDO WHERE COD_EMPR = 3",
                 qint64(0),
                 nullptr},
+        SqlCase{"statement_cut_by_a_null_character",
+                {QStringLiteral("UPDATE NM_DESDO SET NUM_CUOT = 5 WHERE COD_EMPR = 2\0 AND "
+                                "COD_EMPR = 999")},
+                1,
+                nullptr,
+                {},
+                "La sentencia contiene un carácter nulo."},
         SqlCase{"group_delete_keeps_other_companies",
                 {"DELETE NM_DESDO WHERE COD_EMPR = 3"},
                 0,
@@ -228,7 +235,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "tiene 2 parámetro(s) y se recibieron 1 valor(es).",
                    "tiene 2 parámetro(s) y se recibieron 1 valor(es)."},
         MarkerCase{"named_and_question_mark", "COD_EMPR = :E AND ? IS NULL", {2, Null()}, nullptr,
-                   nullptr}));
+                   nullptr},
+        // Texts and comments keep what looks like a marker as it is, and take no value.
+        MarkerCase{"comment_holding_a_name", "/* nota:B */ COD_EMPR = :E", {2}, nullptr, nullptr},
+        MarkerCase{"comment_holding_a_quote", "COD_EMPR = 2 -- it's\n AND COD_EMPR = :E", {2},
+                   nullptr, nullptr},
+        MarkerCase{"comment_before_numbered_markers",
+                   "/* ? */ COD_EMPR = CAST(? AS INTEGER) AND CAST($1 AS TEXT) = '2' AND "
+                   "CAST($2 AS INTEGER) = 7",
+                   {2, 7}, "tiene 3 parámetro(s) y se recibieron 2 valor(es).", nullptr},
+        MarkerCase{"dollar_text_holding_markers", "COD_EMPR = 2 AND $$a:b ? 'c$$ = 'a:b ? ''c'",
+                   {}, "sin cerrar", nullptr},
+        MarkerCase{"escape_text_holding_a_name", "COD_EMPR = 2 AND E'it\\'s :b' = 'it''s :b'", {},
+                   "sin cerrar", nullptr},
+        MarkerCase{"slice_colon", "COD_EMPR = 2 AND (ARRAY[1, 2, 3])[1:2] = ARRAY[1, 2]", {},
+                   "syntax error", nullptr}));
 
 struct DiviCase {
   const char* name;
@@ -326,6 +347,8 @@ std::ostream& operator<<(std::ostream& os, const CompanyCase& c) { return os << 
 
 class AssignCompany : public ServerTest, public ::testing::WithParamInterface<CompanyCase> {};
 
+// A company the user may not work in, or a value that is no company code (one a plain
+// conversion would wrap or round into another company), is refused.
 TEST_P(AssignCompany, OnlyTheUsersCompanies) {
   const CompanyCase& c = GetParam();
   const protocol::Response r =
@@ -337,7 +360,14 @@ INSTANTIATE_TEST_SUITE_P(Methods, AssignCompany,
                          ::testing::Values(CompanyCase{"own_company", "MLOPEZ", 2, true},
                                            CompanyCase{"no_company", "MLOPEZ", 0, true},
                                            CompanyCase{"other_company", "MLOPEZ", 3, false},
-                                           CompanyCase{"not_a_number", "JPEREZ", "x", false}));
+                                           CompanyCase{"not_a_number", "JPEREZ", "x", false},
+                                           CompanyCase{"own_company_as_text", "MLOPEZ", " 2 ", true},
+                                           CompanyCase{"own_company_as_a_float", "MLOPEZ", 2.0, true},
+                                           CompanyCase{"fraction", "MLOPEZ", 1.5, false},
+                                           CompanyCase{"wraps_into_own_company", "MLOPEZ",
+                                                       qint64(4294967298LL), false},
+                                           CompanyCase{"huge_float", "MLOPEZ", 1e300, false},
+                                           CompanyCase{"truth_value", "JPEREZ", true, false}));
 
 struct UnknownCase {
   const char* name;
