@@ -53,8 +53,12 @@ function(zentia_shared_object name)
   target_link_options(${name} PRIVATE
     -Wl,-z,nodelete
     -Wl,--version-script=${map}
-    -Wl,--exclude-libs,ALL
-    -Wl,--no-undefined)
+    -Wl,--exclude-libs,ALL)
+  # Every name it needs is resolved when it is linked. Not under clang's sanitizers: their
+  # runtime is linked into the program only, so a library's calls into it stay open.
+  if(NOT (ZENTIA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${map})
   zentia_header_check(${name})
   if(TARGET ${name}_headers)

@@ -22,6 +22,13 @@
 #include "tests/server/PgDatabase.h"
 #include "tests/support/TempHome.h"
 
+
+// gcc says AddressSanitizer is on with __SANITIZE_ADDRESS__, clang with __has_feature.
+#ifdef __has_feature
+#define ZENTIA_HAS_FEATURE(x) __has_feature(x)
+#else
+#define ZENTIA_HAS_FEATURE(x) 0
+#endif
 namespace {
 
 using testsupport::Exchange;
@@ -450,7 +457,7 @@ TEST_F(HostileStatements, AValueLongerThanAnAnswerIsNeverBuilt) {
         << sql;
   }
   const qint64 peakAfter = StatusKb(server_.Pid(), "VmHWM");
-#ifndef __SANITIZE_ADDRESS__
+#if !defined(__SANITIZE_ADDRESS__) && !ZENTIA_HAS_FEATURE(address_sanitizer)
   // Under AddressSanitizer the refused values' freed memory waits in its quarantine, so the
   // peak measures the sanitizer (the sanitizer build checks the reading, not its size).
   EXPECT_LT(peakAfter - peakBefore, 16 * 1024)
