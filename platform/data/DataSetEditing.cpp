@@ -56,14 +56,19 @@ void TDataSet::CheckBrowseMode() {
     Cancel();
 }
 
+bool TDataSet::PostPendingEdit() {
+  CheckBrowseMode();
+  return Active();
+}
+
 void TDataSet::UpdateRecord() {
   if (state_ != dsEdit && state_ != dsInsert) Error(Msg(msg::kNotEditing));
   DataEvent(deUpdateRecord);
 }
 
 void TDataSet::BeginInsertAppend(bool append) {
+  if (!PostPendingEdit()) return;
   ActionScope action(*this);
-  CheckBrowseMode();
   CheckCanModify();
   if (!action.Run(BeforeInsert) || !action.Run(BeforeScroll)) return;
   edit_ = {.rec = table_.NewRecord(),

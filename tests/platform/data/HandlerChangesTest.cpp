@@ -218,7 +218,15 @@ INSTANTIATE_TEST_SUITE_P(
         MidCase{"LocateBeforeScrollEmpty", S::Browse, &D::BeforeScroll, H::Empty, [](D& ds) { EXPECT_FALSE(ds.Locate("COD", 3)); }, "BeforeScroll", dsBrowse, 0, 0, 0},
         MidCase{"SetRecNoBeforeScrollReload", S::Browse, &D::BeforeScroll, H::Reload, [](D& ds) { ds.SetRecNo(3); }, "BeforeScroll", dsBrowse, 2, 0, 1},
         MidCase{"NextWhileEditingBeforePostClose", S::Edited, &D::BeforePost, H::Close, Act(&D::Next), "BeforePost", dsInactive, 0, 0, 0},
-        MidCase{"NextWhileEditingBeforePostCancel", S::Edited, &D::BeforePost, H::Cancel, Act(&D::Next), "BeforePost", dsBrowse, 3, 0, 2},
+        // The pending edit a move, an insert, a sort or a filter posts first is an action of its
+        // own: the action goes on from where its handlers leave the dataset, unless they close it
+        MidCase{"NextWhileEditingBeforePostCancel", S::Edited, &D::BeforePost, H::Cancel, Act(&D::Next), "BeforePost BeforeScroll AfterScroll", dsBrowse, 3, 0, 3},
+        MidCase{"InsertWhileEditingBeforePostCancel", S::Edited, &D::BeforePost, H::Cancel, Act(&D::Insert), "BeforePost BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll", dsInsert, 3, 0, 0},
+        MidCase{"LocateWhileEditingBeforePostCancel", S::Edited, &D::BeforePost, H::Cancel, [](D& ds) { EXPECT_TRUE(ds.Locate("COD", 3)); }, "BeforePost BeforeScroll AfterScroll", dsBrowse, 3, 0, 3},
+        MidCase{"LocateWhileEditingBeforePostClose", S::Edited, &D::BeforePost, H::Close, [](D& ds) { EXPECT_FALSE(ds.Locate("COD", 3)); }, "BeforePost", dsInactive, 0, 0, 0},
+        MidCase{"SortWhileEditingBeforePostClose", S::Edited, &D::BeforePost, H::Close, [](D& ds) { ds.SortRows("NOMBRE", false); }, "BeforePost", dsInactive, 0, 0, 0},
+        MidCase{"SortWhileEditingBeforePostReload", S::Edited, &D::BeforePost, H::Reload, [](D& ds) { ds.SortRows("NOMBRE", true); }, "BeforePost", dsBrowse, 2, 0, 1},
+        MidCase{"FilterWhileEditingBeforePostClose", S::Edited, &D::BeforePost, H::Close, [](D& ds) { ds.SetFilter("COD > 1"); ds.SetFiltered(true); }, "BeforePost", dsInactive, 0, 0, 0},
         // Open and Close
         MidCase{"OpenBeforeOpenOpens", S::Closed, &D::BeforeOpen, H::Reload, Act(&D::Open), "BeforeOpen", dsBrowse, 2, 0, 1},
         MidCase{"OpenAfterOpenClose", S::Closed, &D::AfterOpen, H::Close, Act(&D::Open), "BeforeOpen AfterOpen", dsInactive, 0, 0, 0},
