@@ -395,6 +395,8 @@ class TDataSet : public QObject {
   void Scrolled();
   int PositionInOrder(uint32_t rowId) const;
   void RebuildView();
+  // Puts the cursor on `rowId` when it is visible, else on the first row; true when visible.
+  bool StayOn(uint32_t rowId);
   bool PassesFilter(uint32_t rowId);
   void CompileFilter();
 
@@ -415,9 +417,10 @@ class TDataSet : public QObject {
   // CheckBrowseMode before a move, an insert, a sort or a filter, outside their own action:
   // they start from wherever the post's handlers leave the dataset; false when those closed it.
   bool PostPendingEdit();
-  // Runs the rest of a post or delete (`finish`: the row's calculated fields, its apply),
-  // then tells the data sources that the state (when `stateChanged`) and the rows changed,
-  // also when `finish` fails: the views hear of the row once it is applied or refused.
+  // Runs the rest of a post, a delete or an emptying (`finish`: the row's calculated fields,
+  // its apply; dropping the rows), then tells the data sources that the state (when
+  // `stateChanged`) and the rows changed, also when `finish` fails: the views hear of the row
+  // once it is applied or refused.
   void FinishAndTell(bool stateChanged, const std::function<void()>& finish);
   void BeginInsertAppend(bool append);
   void CheckRequiredFields();

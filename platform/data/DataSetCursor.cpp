@@ -296,12 +296,17 @@ void TDataSet::SortRows(const QString& fieldName, bool descending) {
   RebuildView();
   // The same row stays current: the cursor follows it before anyone hears of the new order,
   // and no scroll happens.
-  const auto it = std::find(view_.begin(), view_.end(), current);
-  const bool found = it != view_.end();
-  MoveTo(found ? int(it - view_.begin()) : 0);
+  const bool found = StayOn(current);
   bof_ = !found;
   eof_ = !found && view_.empty();
   DataEvent(deDataSetChange);
+}
+
+bool TDataSet::StayOn(uint32_t rowId) {
+  const auto it = std::find(view_.begin(), view_.end(), rowId);
+  const bool found = it != view_.end();
+  MoveTo(found ? int(it - view_.begin()) : 0);
+  return found;
 }
 
 void TDataSet::RebuildView() {
@@ -315,10 +320,16 @@ void TDataSet::RebuildView() {
 void TDataSet::Refilter() {
   if (!Active() || !PostPendingEdit()) return;
   const ActionScope action(*this);
+  const uint32_t current = CurrentRowId();
   CompileFilter();
   RebuildView();
+  // The cursor is on a visible row before anyone hears of the rows: the listeners and the
+  // handlers of the move to the first row never read a row the filter left out.
+  StayOn(current);
+  bof_ = cursor_ <= 0;
+  eof_ = view_.empty();
   DataEvent(deDataSetChange);
-  First();
+  if (action.Stands()) First();
 }
 
 void TDataSet::SetFilter(const QString& filter) {
@@ -345,7 +356,9 @@ void TDataSet::SetFiltered(bool filtered) {
   } catch (...) {
     filtered_ = !filtered;
     filterExpr_.reset();
+    const uint32_t current = CurrentRowId();
     RebuildView();
+    StayOn(current);
     throw;
   }
 }

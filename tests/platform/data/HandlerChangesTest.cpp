@@ -376,3 +376,76 @@ TEST(DataSetBookmarks, EmptyingTheDataSetInvalidatesThem) {
 }
 
 }  // namespace
+
+// A new filter puts the cursor on a row before anyone hears of the rows it leaves: the
+// listeners and the move to the first row's handlers never see a row that is gone.
+TEST(DataSetFilter, ItsListenersAndHandlersSeeTheCursorOnAVisibleRow) {
+  MemoryDataSet ds(5);
+  ds.Open();
+  ds.Last();
+  ds.SetFilter("COD < 3");
+  std::vector<int> seen;
+  TDataSource source;
+  source.SetDataSet(&ds);
+  source.OnDataChange = [&](TDataSource&, TField*) {
+    seen.push_back(ds.FieldByName("COD")->AsInteger());
+  };
+  ds.BeforeScroll = [&](TDataSet& d) {
+    seen.push_back(d.FieldByName("COD")->AsInteger());
+    d.Edit();  // ends the move: the edit is of the row the cursor is on
+  };
+  ds.SetFiltered(true);
+  EXPECT_EQ(seen, (std::vector<int>{1, 1})) << "the row current before was filtered out";
+  EXPECT_EQ(ds.State(), dsEdit);
+  EXPECT_EQ(ds.RecNo(), 1);
+  ds.Cancel();
+  ds.BeforeScroll = nullptr;
+  ds.SetFiltered(false);
+  ds.Locate("COD", 2);
+  seen.clear();
+  ds.SetFilter("COD > 1");
+  ds.SetFiltered(true);
+  EXPECT_EQ(seen.front(), 2) << "the current row passes and stays current while they hear";
+  // A listener that closes the dataset ends the filter's move to the first row.
+  ds.SetFiltered(false);
+  source.OnDataChange = [&](TDataSource&, TField*) { ds.Close(); };
+  EXPECT_NO_THROW(ds.SetFiltered(true));
+  EXPECT_FALSE(ds.Active());
+}
+
+// A listener or handler that begins an edit while an action that drops or undoes rows runs:
+// the edit is never left on a row that is gone, and it posts.
+TEST(DataSetEdits, BegunWhileTheRowsAreDroppedOrUndoneAreOfARowThatStays) {
+  {
+    MemoryDataSet ds(3);
+    Prepare(Setup::Edited, ds);
+    TDataSource source;
+    source.SetDataSet(&ds);
+    source.OnStateChange = [&, done = false](TDataSource&) mutable {
+      if (ds.State() == dsBrowse && !std::exchange(done, true)) ds.Edit();
+    };
+    ds.EmptyDataSet();
+    ASSERT_EQ(ds.State(), dsInsert) << "the listener heard of an empty dataset: Edit inserts";
+    ds.FieldByName("COD")->SetAsInteger(7);
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(CurrentCod(ds), 7);
+  }
+  {
+    MemoryDataSet ds(3);
+    ds.Open();
+    ds.AppendRecord({4, "nueva", rtl::Null(), 1.0});
+    ds.Edit();
+    ds.FieldByName("NOMBRE")->SetAsString("cambiada");
+    ds.AfterCancel = [done = false](TDataSet& d) mutable {
+      if (!std::exchange(done, true)) d.Edit();
+    };
+    ds.CancelUpdates();
+    ASSERT_EQ(ds.State(), dsEdit) << "the handler's edit ends the undo";
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    ds.FieldByName("NOMBRE")->SetAsString("otra");
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 4);
+    EXPECT_EQ(ds.FieldByName("NOMBRE")->AsString(), "otra");
+  }
+}
