@@ -127,9 +127,10 @@ class TDataSet : public QObject {
   // ---- navigation ----
   // A pending edit is posted first (an unmodified one cancelled), as the runtime does, as an
   // action of its own: the move starts from wherever the post's handlers leave the dataset
-  // (a BeforePost that cancels the edit, say), and not at all when they close it. A move is
-  // BeforeScroll, the cursor moves, AfterScroll; a BeforeScroll handler that moves, empties or
-  // closes the dataset ends it there, leaving the cursor where the handler put it.
+  // (a BeforePost that cancels the edit, say), and not at all when they close it or begin
+  // another edit. A move is BeforeScroll, the cursor moves, AfterScroll; a BeforeScroll
+  // handler that moves, empties or closes the dataset ends it there, leaving the cursor where
+  // the handler put it.
   void First();
   void Last();
   void Next();
@@ -415,7 +416,8 @@ class TDataSet : public QObject {
   // Ends an edit or insert: the buffer is dropped and the state returns to browse.
   void EndEdit();
   // CheckBrowseMode before a move, an insert, a sort or a filter, outside their own action:
-  // they start from wherever the post's handlers leave the dataset; false when those closed it.
+  // they start from wherever the post's handlers leave the dataset; false when those closed it
+  // or began another edit.
   bool PostPendingEdit();
   // Runs the rest of a post, a delete or an emptying (`finish`: the row's calculated fields,
   // its apply; dropping the rows), then tells the data sources that the state (when

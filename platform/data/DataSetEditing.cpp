@@ -58,7 +58,8 @@ void TDataSet::CheckBrowseMode() {
 
 bool TDataSet::PostPendingEdit() {
   CheckBrowseMode();
-  return Active();
+  // Closed, or editing again: a handler of the post took the dataset elsewhere.
+  return Active() && state_ != dsEdit && state_ != dsInsert;
 }
 
 void TDataSet::UpdateRecord() {

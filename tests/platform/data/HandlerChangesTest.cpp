@@ -36,6 +36,7 @@ enum class Doing {
   Read,         // a lookup, a view row and the current record: the action goes on
   Write,        // a field of the edit: the action goes on
   Merge,        // accepts the change log: the action goes on
+  Edit,         // begins an edit of the current row
 };
 
 void Do(Doing doing, MemoryDataSet& ds) {
@@ -66,6 +67,8 @@ void Do(Doing doing, MemoryDataSet& ds) {
       return ds.FieldByName("NOMBRE")->SetAsString("Otro");
     case Doing::Merge:
       return ds.MergeChangeLog();
+    case Doing::Edit:
+      return ds.Edit();
   }
 }
 
@@ -226,6 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         MidCase{"LocateWhileEditingBeforePostClose", S::Edited, &D::BeforePost, H::Close, [](D& ds) { EXPECT_FALSE(ds.Locate("COD", 3)); }, "BeforePost", dsInactive, 0, 0, 0},
         MidCase{"SortWhileEditingBeforePostClose", S::Edited, &D::BeforePost, H::Close, [](D& ds) { ds.SortRows("NOMBRE", false); }, "BeforePost", dsInactive, 0, 0, 0},
         MidCase{"SortWhileEditingBeforePostReload", S::Edited, &D::BeforePost, H::Reload, [](D& ds) { ds.SortRows("NOMBRE", true); }, "BeforePost", dsBrowse, 2, 0, 1},
+        MidCase{"NextWhileEditingAfterPostEdit", S::Edited, &D::AfterPost, H::Edit, Act(&D::Next), "BeforePost AfterPost", dsEdit, 3, 1, 2},
+        MidCase{"InsertWhileEditingAfterPostEdit", S::Edited, &D::AfterPost, H::Edit, Act(&D::Insert), "BeforePost AfterPost", dsEdit, 3, 1, 2},
         MidCase{"FilterWhileEditingBeforePostClose", S::Edited, &D::BeforePost, H::Close, [](D& ds) { ds.SetFilter("COD > 1"); ds.SetFiltered(true); }, "BeforePost", dsInactive, 0, 0, 0},
         // Open and Close
         MidCase{"OpenBeforeOpenOpens", S::Closed, &D::BeforeOpen, H::Reload, Act(&D::Open), "BeforeOpen", dsBrowse, 2, 0, 1},
