@@ -15,7 +15,8 @@
 // action: it takes no further step and runs no further handler, so no After handler runs for
 // a step that did not happen and nothing is applied to a row that is gone or to another row;
 // the dataset stays as the handler left it. A handler that only reads the dataset or writes
-// the edit's fields leaves the action alone. Close is the one exception: see there.
+// the edit's fields leaves the action alone. Close is one exception, and the pending edit a
+// move, an insert, a sort or a filter posts first is another: see there.
 // Calculated fields and filters only read: an action started while a row is computed
 // (dsCalcFields) or filtered (dsFilter) raises EDatabaseError
 // "<dataset>: No se puede realizar esta operación mientras se calcula o se filtra un registro".
@@ -123,10 +124,13 @@ class TDataSet : public QObject {
   // True once a field of the edit buffer was set.
   bool Modified() const { return edit_.modified; }
 
-  // ---- navigation (pending edits are posted first, as the runtime does) ----
-  // A move is BeforeScroll, the cursor moves, AfterScroll. One that a handler ends (a
-  // BeforePost that does not post, a BeforeScroll that moves, empties or closes the dataset)
-  // leaves the cursor where the handler put it.
+  // ---- navigation ----
+  // A pending edit is posted first (an unmodified one cancelled), as the runtime does, as an
+  // action of its own: the move starts from wherever the post's handlers leave the dataset
+  // (a BeforePost that cancels the edit, say), and not at all when they close it or begin
+  // another edit. A move is BeforeScroll, the cursor moves, AfterScroll; a BeforeScroll
+  // handler that moves, empties or closes the dataset ends it there, leaving the cursor where
+  // the handler put it.
   void First();
   void Last();
   void Next();
@@ -159,16 +163,17 @@ class TDataSet : public QObject {
   QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
   // Puts the rows read in the order of `fieldName` (descending when asked; equal values keep
   // their order, nulls first; numbers and dates by value, texts in Spanish alphabetical order),
-  // without reading them again. A pending edit is posted first; the current row stays current
-  // (no scroll events; listeners hear one data change with the cursor already on it). Rows
-  // deleted in the change log keep their place in the order by their original values.
+  // without reading them again. A pending edit is posted first, as before a move; the current
+  // row stays current (no scroll events; listeners hear one data change with the cursor
+  // already on it). Rows deleted in the change log keep their place in the order by their
+  // original values.
   void SortRows(const QString& fieldName, bool descending);
 
   // ---- editing ----
   // New row at the end / before the current row: BeforeInsert, BeforeScroll, OnNewRecord,
-  // AfterInsert, AfterScroll. A pending edit is posted first. A Before handler that moves,
-  // empties or closes the dataset leaves no new row; an OnNewRecord or AfterInsert handler
-  // that does so, or cancels, ends the insert there.
+  // AfterInsert, AfterScroll. A pending edit is posted first, as before a move. A Before
+  // handler that moves, empties or closes the dataset leaves no new row; an OnNewRecord or
+  // AfterInsert handler that does so, or cancels, ends the insert there.
   void Append();
   void Insert();
   // BeforeEdit, AfterEdit; on an empty dataset it inserts. A BeforeEdit handler that moves,
@@ -230,7 +235,8 @@ class TDataSet : public QObject {
   void SetFilterOptions(TFilterOptions options);
   // Also decides which rows pass while Filtered.
   void SetOnFilterRecord(FilterRecordEvent handler);
-  // Evaluates the filter again over every row.
+  // Evaluates the filter again over every row (a pending edit is posted first, as before a
+  // move) and goes to the first row.
   void Refilter();
 
   // ---- change log ----
@@ -390,6 +396,8 @@ class TDataSet : public QObject {
   void Scrolled();
   int PositionInOrder(uint32_t rowId) const;
   void RebuildView();
+  // Puts the cursor on `rowId` when it is visible, else on the first row; true when visible.
+  bool StayOn(uint32_t rowId);
   bool PassesFilter(uint32_t rowId);
   void CompileFilter();
 
@@ -407,9 +415,14 @@ class TDataSet : public QObject {
   void DropEditBuffer();
   // Ends an edit or insert: the buffer is dropped and the state returns to browse.
   void EndEdit();
-  // Runs the rest of a post or delete (`finish`: the row's calculated fields, its apply),
-  // then tells the data sources that the state (when `stateChanged`) and the rows changed,
-  // also when `finish` fails: the views hear of the row once it is applied or refused.
+  // CheckBrowseMode before a move, an insert, a sort or a filter, outside their own action:
+  // they start from wherever the post's handlers leave the dataset; false when those closed it
+  // or began another edit.
+  bool PostPendingEdit();
+  // Runs the rest of a post, a delete or an emptying (`finish`: the row's calculated fields,
+  // its apply; dropping the rows), then tells the data sources that the state (when
+  // `stateChanged`) and the rows changed, also when `finish` fails: the views hear of the row
+  // once it is applied or refused.
   void FinishAndTell(bool stateChanged, const std::function<void()>& finish);
   void BeginInsertAppend(bool append);
   void CheckRequiredFields();

@@ -64,7 +64,11 @@ void TDataSet::ResetRow(uint32_t rowId) {
 void TDataSet::CancelUpdates() {
   const ActionScope action(*this);
   CheckActive();
-  if (state_ == dsEdit || state_ == dsInsert) Cancel();
+  if (state_ == dsEdit || state_ == dsInsert) {
+    Cancel();
+    // A handler of the cancel that changed the dataset (began another edit, say) ends it.
+    if (!action.Stands()) return;
+  }
   const uint32_t current = CurrentRowId();
   for (uint32_t id = 0; id < rows_.size(); ++id) ResetRow(id);
   RebuildView();
@@ -212,9 +216,9 @@ void TDataSet::EmptyDataSet() {
   const ActionScope action(*this);
   CheckActive();
   CheckCanModify();
-  if (state_ == dsEdit || state_ == dsInsert) EndEdit();
-  DropRows();
-  DataEvent(deDataSetChange);
+  // The edit goes with the rows, before anyone hears of either.
+  const bool edited = SwitchState(dsBrowse);
+  FinishAndTell(edited, [this] { DropRows(); });
 }
 
 // ---------------------------------------------------------------- packets

@@ -24,8 +24,8 @@ void TDataSet::MoveTo(int position) {
 void TDataSet::Scrolled() { DataEvent(deDataSetScroll); }
 
 void TDataSet::First() {
+  if (!PostPendingEdit()) return;
   ActionScope action(*this);
-  CheckBrowseMode();
   if (!action.Run(BeforeScroll)) return;
   MoveTo(0);
   bof_ = true;
@@ -35,8 +35,8 @@ void TDataSet::First() {
 }
 
 void TDataSet::Last() {
+  if (!PostPendingEdit()) return;
   ActionScope action(*this);
-  CheckBrowseMode();
   if (!action.Run(BeforeScroll)) return;
   MoveTo(int(view_.size()) - 1);
   eof_ = true;
@@ -46,8 +46,8 @@ void TDataSet::Last() {
 }
 
 int TDataSet::MoveBy(int distance) {
+  if (!PostPendingEdit()) return 0;
   ActionScope action(*this);
-  CheckBrowseMode();
   if (distance == 0 || !action.Run(BeforeScroll)) return 0;
   const int size = int(view_.size());
   if (size == 0) {
@@ -85,8 +85,8 @@ int TDataSet::RecNo() const {
 }
 
 void TDataSet::SetRecNo(int recNo) {
+  if (!PostPendingEdit()) return;
   ActionScope action(*this);
-  CheckBrowseMode();
   if (view_.empty()) return;
   const int target = std::clamp(recNo, 1, int(view_.size())) - 1;
   if (target == cursor_ || !action.Run(BeforeScroll)) return;
@@ -117,8 +117,8 @@ bool TDataSet::BookmarkValid(const TBookmark& b) const {
 }
 
 void TDataSet::GotoBookmark(const TBookmark& b) {
+  if (!PostPendingEdit()) return;
   ActionScope action(*this);
-  CheckBrowseMode();
   if (!BookmarkValid(b)) Error(Msg(msg::kRecordNotFound));
   if (!action.Run(BeforeScroll)) return;
   MoveTo(int(std::find(view_.begin(), view_.end(), b.row) - view_.begin()));
@@ -198,8 +198,8 @@ int TDataSet::FindRow(const QString& keyFields, const QVariant& keyValues, TLoca
 }
 
 bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) {
+  if (!PostPendingEdit()) return false;
   ActionScope action(*this);
-  CheckBrowseMode();
   const int found = FindRow(keyFields, keyValues, options);
   if (found < 0 || !action.Run(BeforeScroll)) return false;
   MoveTo(found);
@@ -255,10 +255,11 @@ bool TDataSet::PassesFilter(uint32_t rowId) {
 }
 
 void TDataSet::SortRows(const QString& fieldName, bool descending) {
+  FieldByName(fieldName);  // an unknown name is refused before the edit is posted
+  if (!PostPendingEdit()) return;
   const ActionScope action(*this);
+  // Found again: a handler of the post may have reloaded the dataset, with new fields.
   TField* field = FieldByName(fieldName);
-  CheckActive();
-  CheckBrowseMode();
   const uint32_t current = CurrentRowId();
   std::vector<QVariant> values(rows_.size());
   for (uint32_t id : order_) {
@@ -295,12 +296,17 @@ void TDataSet::SortRows(const QString& fieldName, bool descending) {
   RebuildView();
   // The same row stays current: the cursor follows it before anyone hears of the new order,
   // and no scroll happens.
-  const auto it = std::find(view_.begin(), view_.end(), current);
-  const bool found = it != view_.end();
-  MoveTo(found ? int(it - view_.begin()) : 0);
+  const bool found = StayOn(current);
   bof_ = !found;
   eof_ = !found && view_.empty();
   DataEvent(deDataSetChange);
+}
+
+bool TDataSet::StayOn(uint32_t rowId) {
+  const auto it = std::find(view_.begin(), view_.end(), rowId);
+  const bool found = it != view_.end();
+  MoveTo(found ? int(it - view_.begin()) : 0);
+  return found;
 }
 
 void TDataSet::RebuildView() {
@@ -312,13 +318,18 @@ void TDataSet::RebuildView() {
 }
 
 void TDataSet::Refilter() {
+  if (!Active() || !PostPendingEdit()) return;
   const ActionScope action(*this);
-  if (!Active()) return;
-  CheckBrowseMode();
+  const uint32_t current = CurrentRowId();
   CompileFilter();
   RebuildView();
+  // The cursor is on a visible row before anyone hears of the rows: the listeners and the
+  // handlers of the move to the first row never read a row the filter left out.
+  StayOn(current);
+  bof_ = cursor_ <= 0;
+  eof_ = view_.empty();
   DataEvent(deDataSetChange);
-  First();
+  if (action.Stands()) First();
 }
 
 void TDataSet::SetFilter(const QString& filter) {
@@ -345,7 +356,9 @@ void TDataSet::SetFiltered(bool filtered) {
   } catch (...) {
     filtered_ = !filtered;
     filterExpr_.reset();
+    const uint32_t current = CurrentRowId();
     RebuildView();
+    StayOn(current);
     throw;
   }
 }

@@ -56,14 +56,20 @@ void TDataSet::CheckBrowseMode() {
     Cancel();
 }
 
+bool TDataSet::PostPendingEdit() {
+  CheckBrowseMode();
+  // Closed, or editing again: a handler of the post took the dataset elsewhere.
+  return Active() && state_ != dsEdit && state_ != dsInsert;
+}
+
 void TDataSet::UpdateRecord() {
   if (state_ != dsEdit && state_ != dsInsert) Error(Msg(msg::kNotEditing));
   DataEvent(deUpdateRecord);
 }
 
 void TDataSet::BeginInsertAppend(bool append) {
+  if (!PostPendingEdit()) return;
   ActionScope action(*this);
-  CheckBrowseMode();
   CheckCanModify();
   if (!action.Run(BeforeInsert) || !action.Run(BeforeScroll)) return;
   edit_ = {.rec = table_.NewRecord(),

@@ -36,6 +36,7 @@ enum class Doing {
   Read,         // a lookup, a view row and the current record: the action goes on
   Write,        // a field of the edit: the action goes on
   Merge,        // accepts the change log: the action goes on
+  Edit,         // begins an edit of the current row
 };
 
 void Do(Doing doing, MemoryDataSet& ds) {
@@ -66,6 +67,8 @@ void Do(Doing doing, MemoryDataSet& ds) {
       return ds.FieldByName("NOMBRE")->SetAsString("Otro");
     case Doing::Merge:
       return ds.MergeChangeLog();
+    case Doing::Edit:
+      return ds.Edit();
   }
 }
 
@@ -218,7 +221,17 @@ INSTANTIATE_TEST_SUITE_P(
         MidCase{"LocateBeforeScrollEmpty", S::Browse, &D::BeforeScroll, H::Empty, [](D& ds) { EXPECT_FALSE(ds.Locate("COD", 3)); }, "BeforeScroll", dsBrowse, 0, 0, 0},
         MidCase{"SetRecNoBeforeScrollReload", S::Browse, &D::BeforeScroll, H::Reload, [](D& ds) { ds.SetRecNo(3); }, "BeforeScroll", dsBrowse, 2, 0, 1},
         MidCase{"NextWhileEditingBeforePostClose", S::Edited, &D::BeforePost, H::Close, Act(&D::Next), "BeforePost", dsInactive, 0, 0, 0},
-        MidCase{"NextWhileEditingBeforePostCancel", S::Edited, &D::BeforePost, H::Cancel, Act(&D::Next), "BeforePost", dsBrowse, 3, 0, 2},
+        // The pending edit a move, an insert, a sort or a filter posts first is an action of its
+        // own: the action goes on from where its handlers leave the dataset, unless they close it
+        MidCase{"NextWhileEditingBeforePostCancel", S::Edited, &D::BeforePost, H::Cancel, Act(&D::Next), "BeforePost BeforeScroll AfterScroll", dsBrowse, 3, 0, 3},
+        MidCase{"InsertWhileEditingBeforePostCancel", S::Edited, &D::BeforePost, H::Cancel, Act(&D::Insert), "BeforePost BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll", dsInsert, 3, 0, 0},
+        MidCase{"LocateWhileEditingBeforePostCancel", S::Edited, &D::BeforePost, H::Cancel, [](D& ds) { EXPECT_TRUE(ds.Locate("COD", 3)); }, "BeforePost BeforeScroll AfterScroll", dsBrowse, 3, 0, 3},
+        MidCase{"LocateWhileEditingBeforePostClose", S::Edited, &D::BeforePost, H::Close, [](D& ds) { EXPECT_FALSE(ds.Locate("COD", 3)); }, "BeforePost", dsInactive, 0, 0, 0},
+        MidCase{"SortWhileEditingBeforePostClose", S::Edited, &D::BeforePost, H::Close, [](D& ds) { ds.SortRows("NOMBRE", false); }, "BeforePost", dsInactive, 0, 0, 0},
+        MidCase{"SortWhileEditingBeforePostReload", S::Edited, &D::BeforePost, H::Reload, [](D& ds) { ds.SortRows("NOMBRE", true); }, "BeforePost", dsBrowse, 2, 0, 1},
+        MidCase{"NextWhileEditingAfterPostEdit", S::Edited, &D::AfterPost, H::Edit, Act(&D::Next), "BeforePost AfterPost", dsEdit, 3, 1, 2},
+        MidCase{"InsertWhileEditingAfterPostEdit", S::Edited, &D::AfterPost, H::Edit, Act(&D::Insert), "BeforePost AfterPost", dsEdit, 3, 1, 2},
+        MidCase{"FilterWhileEditingBeforePostClose", S::Edited, &D::BeforePost, H::Close, [](D& ds) { ds.SetFilter("COD > 1"); ds.SetFiltered(true); }, "BeforePost", dsInactive, 0, 0, 0},
         // Open and Close
         MidCase{"OpenBeforeOpenOpens", S::Closed, &D::BeforeOpen, H::Reload, Act(&D::Open), "BeforeOpen", dsBrowse, 2, 0, 1},
         MidCase{"OpenAfterOpenClose", S::Closed, &D::AfterOpen, H::Close, Act(&D::Open), "BeforeOpen AfterOpen", dsInactive, 0, 0, 0},
@@ -368,3 +381,76 @@ TEST(DataSetBookmarks, EmptyingTheDataSetInvalidatesThem) {
 }
 
 }  // namespace
+
+// A new filter puts the cursor on a row before anyone hears of the rows it leaves: the
+// listeners and the move to the first row's handlers never see a row that is gone.
+TEST(DataSetFilter, ItsListenersAndHandlersSeeTheCursorOnAVisibleRow) {
+  MemoryDataSet ds(5);
+  ds.Open();
+  ds.Last();
+  ds.SetFilter("COD < 3");
+  std::vector<int> seen;
+  TDataSource source;
+  source.SetDataSet(&ds);
+  source.OnDataChange = [&](TDataSource&, TField*) {
+    seen.push_back(ds.FieldByName("COD")->AsInteger());
+  };
+  ds.BeforeScroll = [&](TDataSet& d) {
+    seen.push_back(d.FieldByName("COD")->AsInteger());
+    d.Edit();  // ends the move: the edit is of the row the cursor is on
+  };
+  ds.SetFiltered(true);
+  EXPECT_EQ(seen, (std::vector<int>{1, 1})) << "the row current before was filtered out";
+  EXPECT_EQ(ds.State(), dsEdit);
+  EXPECT_EQ(ds.RecNo(), 1);
+  ds.Cancel();
+  ds.BeforeScroll = nullptr;
+  ds.SetFiltered(false);
+  ds.Locate("COD", 2);
+  seen.clear();
+  ds.SetFilter("COD > 1");
+  ds.SetFiltered(true);
+  EXPECT_EQ(seen.front(), 2) << "the current row passes and stays current while they hear";
+  // A listener that closes the dataset ends the filter's move to the first row.
+  ds.SetFiltered(false);
+  source.OnDataChange = [&](TDataSource&, TField*) { ds.Close(); };
+  EXPECT_NO_THROW(ds.SetFiltered(true));
+  EXPECT_FALSE(ds.Active());
+}
+
+// A listener or handler that begins an edit while an action that drops or undoes rows runs:
+// the edit is never left on a row that is gone, and it posts.
+TEST(DataSetEdits, BegunWhileTheRowsAreDroppedOrUndoneAreOfARowThatStays) {
+  {
+    MemoryDataSet ds(3);
+    Prepare(Setup::Edited, ds);
+    TDataSource source;
+    source.SetDataSet(&ds);
+    source.OnStateChange = [&, done = false](TDataSource&) mutable {
+      if (ds.State() == dsBrowse && !std::exchange(done, true)) ds.Edit();
+    };
+    ds.EmptyDataSet();
+    ASSERT_EQ(ds.State(), dsInsert) << "the listener heard of an empty dataset: Edit inserts";
+    ds.FieldByName("COD")->SetAsInteger(7);
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(CurrentCod(ds), 7);
+  }
+  {
+    MemoryDataSet ds(3);
+    ds.Open();
+    ds.AppendRecord({4, "nueva", rtl::Null(), 1.0});
+    ds.Edit();
+    ds.FieldByName("NOMBRE")->SetAsString("cambiada");
+    ds.AfterCancel = [done = false](TDataSet& d) mutable {
+      if (!std::exchange(done, true)) d.Edit();
+    };
+    ds.CancelUpdates();
+    ASSERT_EQ(ds.State(), dsEdit) << "the handler's edit ends the undo";
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    ds.FieldByName("NOMBRE")->SetAsString("otra");
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 4);
+    EXPECT_EQ(ds.FieldByName("NOMBRE")->AsString(), "otra");
+  }
+}
