@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/BenchMain.h"
 #include "platform/data/SClientDataSet.h"
 #include "platform/data/SDCOMConnection.h"
 #include "platform/rtl/Exceptions.h"
@@ -123,24 +124,16 @@ void OpenAll(const QString& computer, int reps) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const QStringList a = app.arguments();
-  if (a.size() < 4) {
-    std::fprintf(stderr, "usage: net_bench roundtrip|rps|open COMPUTER ...\n");
-    return 2;
-  }
-  try {
-    if (a[1] == u"roundtrip" && a.size() >= 5)
-      RoundTrip(a[2], a[3], a[4].toInt());
-    else if (a[1] == u"rps" && a.size() >= 5)
-      RequestsPerSecond(a[2], a[3].toInt(), a[4].toDouble());
-    else if (a[1] == u"open")
-      OpenAll(a[2], a[3].toInt());
-    else
-      return 2;
-  } catch (const rtl::Exception& e) {
-    std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-    return 1;
-  }
-  return 0;
+  return benchsupport::RunBench(argc, argv, 4, "net_bench roundtrip|rps|open COMPUTER ...",
+                                [](const QStringList& a) {
+                                  if (a[1] == u"roundtrip" && a.size() >= 5)
+                                    RoundTrip(a[2], a[3], a[4].toInt());
+                                  else if (a[1] == u"rps" && a.size() >= 5)
+                                    RequestsPerSecond(a[2], a[3].toInt(), a[4].toDouble());
+                                  else if (a[1] == u"open")
+                                    OpenAll(a[2], a[3].toInt());
+                                  else
+                                    return false;
+                                  return true;
+                                });
 }

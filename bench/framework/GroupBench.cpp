@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/ToolTiming.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -185,27 +186,17 @@ void Sum(int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const QStringList a = app.arguments();
-  if (a.size() < 3) {
-    std::fprintf(stderr, "usage: group_bench prepare|update|sum HOME [N]\n");
-    return 2;
-  }
-  qputenv("ZENTIA_HOME", a[2].toLocal8Bit());
-  qputenv("ZENTIA_DEMO_DATA", "1");
-  qputenv("ZENTIA_DEMO_PASSWORD", kPassword);
-  try {
-    if (a[1] == u"prepare")
-      Prepare(a.value(3, QStringLiteral("100000")).toInt());
-    else if (a[1] == u"update")
-      Update(a.value(3, QStringLiteral("9")).toInt());
-    else if (a[1] == u"sum")
-      Sum(a.value(3, QStringLiteral("9")).toInt());
-    else
-      return 2;
-  } catch (const rtl::Exception& e) {
-    std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-    return 1;
-  }
-  return 0;
+  return benchsupport::RunBench(argc, argv, 3, "group_bench prepare|update|sum HOME [N]",
+                                [](const QStringList& a) {
+                                  benchsupport::UseDemoHome(a[2], kPassword);
+                                  if (a[1] == u"prepare")
+                                    Prepare(a.value(3, QStringLiteral("100000")).toInt());
+                                  else if (a[1] == u"update")
+                                    Update(a.value(3, QStringLiteral("9")).toInt());
+                                  else if (a[1] == u"sum")
+                                    Sum(a.value(3, QStringLiteral("9")).toInt());
+                                  else
+                                    return false;
+                                  return true;
+                                });
 }

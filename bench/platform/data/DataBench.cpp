@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/ProcessMemory.h"
 #include "platform/data/SClientDataSet.h"
 #include "platform/data/SDCOMConnection.h"
@@ -197,29 +198,21 @@ void Apply(int rows, int reps) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const QStringList a = app.arguments();
-  if (a.size() < 3) {
-    std::fprintf(stderr, "usage: data_bench prepare|open|openmem|apply HOME [N] [REPS]\n");
-    return 2;
-  }
-  qputenv("ZENTIA_HOME", a[2].toLocal8Bit());
-  qputenv("ZENTIA_DEMO_DATA", "1");
-  qputenv("ZENTIA_DEMO_PASSWORD", kPassword);
-  try {
-    if (a[1] == u"prepare")
-      Prepare(a.value(3, QStringLiteral("100000")).toInt());
-    else if (a[1] == u"open")
-      Open(a.value(3, QStringLiteral("5")).toInt());
-    else if (a[1] == u"openmem")
-      OpenMemory();
-    else if (a[1] == u"apply")
-      Apply(a.value(3, QStringLiteral("10000")).toInt(), a.value(4, QStringLiteral("5")).toInt());
-    else
-      return 2;
-  } catch (const rtl::Exception& e) {
-    std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-    return 1;
-  }
-  return 0;
+  return benchsupport::RunBench(argc, argv, 3,
+                                "data_bench prepare|open|openmem|apply HOME [N] [REPS]",
+                                [](const QStringList& a) {
+                                  benchsupport::UseDemoHome(a[2], kPassword);
+                                  if (a[1] == u"prepare")
+                                    Prepare(a.value(3, QStringLiteral("100000")).toInt());
+                                  else if (a[1] == u"open")
+                                    Open(a.value(3, QStringLiteral("5")).toInt());
+                                  else if (a[1] == u"openmem")
+                                    OpenMemory();
+                                  else if (a[1] == u"apply")
+                                    Apply(a.value(3, QStringLiteral("10000")).toInt(),
+                                          a.value(4, QStringLiteral("5")).toInt());
+                                  else
+                                    return false;
+                                  return true;
+                                });
 }
